@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the product for both Windows targets and the portable core natively:
+#   $BUILD_ROOT/win32/ZIRKInst.exe  the shipped 32-bit executable
+#   $BUILD_ROOT/win64/ZIRKInst.exe  the same program for x86_64 (runs here)
+#   $BUILD_ROOT/native/             the core, its tests and tools for Linux
+# Extra CMake arguments (e.g. -DZIRK_ARCHIVE_PASSWORD=...) go to every target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_root=${BUILD_ROOT:-$root/build}
+mkdir -p "$build_root"
+build_root=$(cd "$build_root" && pwd)
+
+configure() {  # folder, extra arguments...
+    local dir=$1; shift
+    if [[ ! -f $build_root/$dir/build.ninja ]]; then
+        cmake -S "$root" -B "$build_root/$dir" -G Ninja "$@" >/dev/null
+    elif (($#)); then
+        cmake "$build_root/$dir" "$@" >/dev/null
+    fi
+}
+
+configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@"
+configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@"
+configure native -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+
+jobs=${BUILD_JOBS:-$(nproc)}
+# The 32-bit build cannot run here: it builds the product only.
+cmake --build "$build_root/win32" --target ZIRKInst -- -j"$jobs"
+cmake --build "$build_root/win64" -- -j"$jobs"
+cmake --build "$build_root/native" -- -j"$jobs"
+
+exe32=$build_root/win32/ZIRKInst.exe
+if ! file "$exe32" | grep -q 'PE32 executable (GUI) Intel 80386'; then
+    echo "build: $exe32 is not a 32-bit GUI executable: $(file -b "$exe32")" >&2
+    exit 1
+fi
+for exe in "$exe32" "$build_root/win64/ZIRKInst.exe"; do
+    if objdump -p "$exe" | grep -qiE 'DLL Name: lib(stdc\+\+|gcc|winpthread)'; then
+        echo "build: $exe depends on a MinGW runtime DLL" >&2
+        exit 1
+    fi
+done
+echo "build: $exe32"
+echo "build: $build_root/win64/ZIRKInst.exe"

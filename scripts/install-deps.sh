@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building and testing need on a fresh Debian 12 machine.
+# Never installs wine32: this kernel cannot run 32-bit code, and its loader
+# would shadow wine64.
+set -euo pipefail
+
+packages=(
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64 xvfb xauth locales fonts-liberation fonts-wine
+  imagemagick googletest cmake ninja-build zip unzip p7zip-full
+  libarchive-tools zlib1g-dev clang libclang-rt-14-dev hyperfine time
+  clang-format file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if dpkg-query -W -f='${Status}' wine32 2>/dev/null | grep -q 'install ok installed'; then
+  echo "wine32 is installed; remove it (apt-get remove wine32) so wine64 runs the tests" >&2
+  exit 1
+fi
+
+# Code page 1251 under Wine comes from a Russian UTF-8 locale.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf8$'; then
+  localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -1,0 +1,43 @@
+# Sourced by the scripts that run Windows programs. Prepares a throwaway Wine
+# prefix under "$1" and an X display (Xvfb when none is given), in the start
+# order that keeps Wine's helper processes from holding the caller's pipes.
+# Call wine_session_end (or let the EXIT trap do it) to stop both.
+
+wine_session_start() {
+    local prefix=$1
+    export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+    # Code page 1251, as on the machines the program is made for.
+    export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+
+    if [[ -z ${DISPLAY:-} || ${ZIRK_OWN_DISPLAY:-} == 1 ]]; then
+        local fifo
+        fifo=$(mktemp -u)
+        mkfifo "$fifo"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+        ZIRK_XVFB_PID=$!
+        local display_number
+        read -r display_number <"$fifo"
+        rm -f "$fifo"
+        export DISPLAY=:$display_number
+    fi
+
+    rm -rf "$prefix"
+    mkdir -p "$(dirname "$prefix")"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    # Without a window manager every hide otherwise costs about two seconds.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+    trap wine_session_end EXIT
+}
+
+wine_session_end() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    if [[ -n ${ZIRK_XVFB_PID:-} ]]; then
+        kill "$ZIRK_XVFB_PID" 2>/dev/null || true
+        wait "$ZIRK_XVFB_PID" 2>/dev/null || true
+        ZIRK_XVFB_PID=
+    fi
+}
