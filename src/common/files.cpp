@@ -1,0 +1,149 @@
+#include "common/files.h"
+
+#include "common/handles.h"
+#include "common/win32.h"
+
+namespace zirk {
+
+namespace {
+
+std::optional<DWORD> Attributes(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return std::nullopt;
+    }
+    return attributes;
+}
+
+bool IsDots(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+void DeleteTreeWide(const std::wstring& folder) {
+    {
+        WIN32_FIND_DATAW entry;
+        FindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+        if (listing) {
+            do {
+                if (IsDots(entry.cFileName)) {
+                    continue;
+                }
+                const std::wstring path = folder + L"\\" + entry.cFileName;
+                if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    DeleteFileW(path.c_str());
+                } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                    // Removes the link itself, not the folder it points to.
+                    RemoveDirectoryW(path.c_str());
+                } else {
+                    DeleteTreeWide(path);
+                }
+            } while (FindNextFileW(listing.Get(), &entry));
+        }
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+    const auto attributes = Attributes(Wide(path));
+    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(std::string_view path) {
+    const auto attributes = Attributes(Wide(path));
+    return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateDir(std::string_view path) {
+    return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0;
+}
+
+bool ForceDirectories(std::string_view path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) {
+        path.remove_suffix(1);
+    }
+    if (path.empty()) {
+        return false;
+    }
+    if (DirectoryExists(path)) {
+        return true;
+    }
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash != std::string_view::npos && slash > 0) {
+        const std::string_view parent = path.substr(0, slash);
+        const bool driveOnly = parent.size() == 2 && parent[1] == ':';
+        if (!driveOnly) {
+            ForceDirectories(parent);  // the last step reports the outcome
+        }
+    }
+    return CreateDir(path) || DirectoryExists(path);
+}
+
+bool RemoveDir(std::string_view path) {
+    return RemoveDirectoryW(Wide(path).c_str()) != 0;
+}
+
+bool RemoveFile(std::string_view path) {
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+bool CopyFileOver(std::string_view from, std::string_view to) {
+    return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
+}
+
+std::optional<std::uint32_t> FileAttributes(std::string_view path) {
+    const auto attributes = Attributes(Wide(path));
+    if (!attributes) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*attributes);
+}
+
+bool SetFileAttrs(std::string_view path, std::uint32_t attributes) {
+    return SetFileAttributesW(Wide(path).c_str(), attributes) != 0;
+}
+
+std::optional<std::uint64_t> FileWriteTime(std::string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::string GetModuleFilePath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return std::string();
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return Narrow(buffer);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void ClearReadOnly(std::string_view path) {
+    const std::wstring widePath = Wide(path);
+    const auto attributes = Attributes(widePath);
+    if (attributes && (*attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        DWORD rest = *attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(widePath.c_str(), rest == 0 ? FILE_ATTRIBUTE_NORMAL : rest);
+    }
+}
+
+void DeleteTree(std::string_view folder) {
+    // An empty folder name would list the root of the current drive.
+    if (folder.empty()) {
+        return;
+    }
+    DeleteTreeWide(Wide(folder));
+}
+
+}  // namespace zirk

@@ -1,0 +1,49 @@
+// File and folder operations on Windows-1251 paths, shared by both modes.
+// Results instead of exceptions: the callers' rules decide what a failure
+// means, and most of them ignore it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zirk {
+
+bool FileExists(std::string_view path);       // exists and is not a folder
+bool DirectoryExists(std::string_view path);  // exists and is a folder
+
+// Creates one folder; its parent must exist.
+bool CreateDir(std::string_view path);
+// Creates a folder with all its missing parents. True when the folder
+// exists afterwards (also when it existed before).
+bool ForceDirectories(std::string_view path);
+// Removes an empty folder.
+bool RemoveDir(std::string_view path);
+bool RemoveFile(std::string_view path);
+// Copies a file, replacing a file of that name.
+bool CopyFileOver(std::string_view from, std::string_view to);
+
+// The attribute bits (FILE_ATTRIBUTE_*), or nullopt when the path does not exist.
+std::optional<std::uint32_t> FileAttributes(std::string_view path);
+bool SetFileAttrs(std::string_view path, std::uint32_t attributes);
+
+// Last write time in FILETIME units (100 ns since 1601, UTC), or nullopt
+// when the file cannot be read.
+std::optional<std::uint64_t> FileWriteTime(std::string_view path);
+
+// Full path of the running executable, as the system reports it.
+std::string GetModuleFilePath();
+
+// Removes the read-only attribute of a file and keeps the others. Nothing
+// happens when the file does not exist.
+void ClearReadOnly(std::string_view path);
+
+// Deletes a folder with everything in it, hidden and system entries
+// included. Attributes are not changed, so a read-only file (and the
+// folders above it) stays; failures are ignored. A link to another folder
+// (junction, symbolic link) is removed without entering it: what it points
+// to is not ours. An empty path does nothing.
+void DeleteTree(std::string_view folder);
+
+}  // namespace zirk

@@ -1,0 +1,63 @@
+#include "common/shell.h"
+
+#include "common/handles.h"
+#include "common/win32.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace zirk {
+
+bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view workDir,
+                     std::string_view linkPath) {
+    // Longer paths never reach the save, as they never have: the shortcut
+    // counts as failed and no file appears.
+    if (linkPath.empty() || linkPath.size() > kMaxShellLinkPath) {
+        return false;
+    }
+    const ComInit com;
+    if (!com.Ok()) {
+        return false;
+    }
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.PutVoid()))) {
+        return false;
+    }
+    ComPtr<IPersistFile> file;
+    if (FAILED(link.As(file))) {
+        return false;
+    }
+    if (FAILED(link->SetPath(Wide(target).c_str())) ||
+        FAILED(link->SetArguments(Wide(arguments).c_str())) ||
+        FAILED(link->SetWorkingDirectory(Wide(workDir).c_str()))) {
+        return false;
+    }
+    return SUCCEEDED(file->Save(Wide(linkPath).c_str(), TRUE));
+}
+
+bool RunProgram(std::string_view file, std::string_view parameters, std::string_view folder,
+                int showMode) {
+    static constexpr int kShow[] = {SW_SHOW, SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED,
+                                    SW_SHOWMINNOACTIVE};
+    const std::wstring wideFile = Wide(file);
+    const std::wstring wideParameters = Wide(parameters);
+    const std::wstring wideFolder = Wide(folder);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = nullptr;
+    info.lpVerb = nullptr;
+    info.lpFile = wideFile.c_str();
+    info.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
+    info.lpDirectory = wideFolder.empty() ? nullptr : wideFolder.c_str();
+    info.nShow = showMode >= 0 && showMode <= 3 ? kShow[showMode] : SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
+        return false;
+    }
+    // Nobody waits for the program; the handle only has to be closed.
+    UniqueHandle process(info.hProcess);
+    return true;
+}
+
+}  // namespace zirk
