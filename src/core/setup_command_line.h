@@ -1,0 +1,42 @@
+// The setup program's command line and the small text rules of its settings.
+// Pure code: the file system is asked through the caller's predicate.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zirk {
+
+struct SetupCommandLine {
+    bool FastMode = false;
+    std::string ImportDir;  // empty when no argument names an existing directory
+};
+
+// args without the program's own name. "-FAST" in any letter case sets
+// FastMode; otherwise an argument naming an existing directory becomes
+// ImportDir (one trailing backslash removed), a later one replacing an
+// earlier one; everything else is ignored.
+SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args,
+                                       const std::function<bool(std::string_view)>& isDirectory);
+
+// Longest user name and results-file label the setup keeps.
+inline constexpr std::size_t kMaxUserNameLength = 25;
+
+// The first count characters of text (all of it when shorter).
+std::string CutText(std::string_view text, std::size_t count);
+
+// The user name from the system's login name; "ZIRK User" when the system
+// gave none.
+std::string UserNameFromLogin(const std::optional<std::string>& login);
+
+// The folder with a backslash appended unless it already ends in one; empty
+// stays empty.
+std::string WithTrailingBackslash(std::string_view folder);
+
+// folder + "\" + name, without doubling a backslash the folder already ends in.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace zirk

@@ -1,0 +1,71 @@
+#include "core/setup_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zirk {
+namespace {
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    bool fast;
+    std::string importDir;
+};
+
+TEST(SetupCommandLine, Table) {
+    const std::set<std::string> directories = {"C:\\Old\\", "D:\\New", "C:\\", "E:\\Two\\\\"};
+    const auto isDirectory = [&](std::string_view path) {
+        return directories.count(std::string(path)) != 0;
+    };
+    const CommandLineCase cases[] = {
+        {{}, false, ""},
+        {{"-FAST"}, true, ""},
+        {{"-fast"}, true, ""},
+        {{"-Fast", "D:\\New"}, true, "D:\\New"},
+        {{"C:\\Old\\", "D:\\New"}, false, "D:\\New"},
+        {{"D:\\New", "C:\\Old\\"}, false, "C:\\Old"},
+        {{"C:\\Old\\", "D:\\Missing"}, false, "C:\\Old"},
+        {{"C:\\"}, false, "C:"},
+        {{"E:\\Two\\\\"}, false, "E:\\Two\\"},  // only one backslash goes
+        {{"--fast", "fast", "-FASTER", ""}, false, ""},
+        {{"-ＦAST"}, false, ""},
+    };
+    for (const CommandLineCase& c : cases) {
+        const SetupCommandLine parsed = ParseSetupCommandLine(c.args, isDirectory);
+        std::string joined;
+        for (const std::string& a : c.args) {
+            joined += "[" + a + "]";
+        }
+        EXPECT_EQ(parsed.FastMode, c.fast) << joined;
+        EXPECT_EQ(parsed.ImportDir, c.importDir) << joined;
+    }
+}
+
+TEST(SetupCommandLine, FastSwitchIsNeverTakenForADirectory) {
+    const SetupCommandLine parsed =
+        ParseSetupCommandLine({"-fast"}, [](std::string_view) { return true; });
+    EXPECT_TRUE(parsed.FastMode);
+    EXPECT_EQ(parsed.ImportDir, "");
+}
+
+TEST(SetupNames, UserNameFromLogin) {
+    EXPECT_EQ(UserNameFromLogin(std::nullopt), "ZIRK User");
+    EXPECT_EQ(UserNameFromLogin(std::string("student")), "student");
+    EXPECT_EQ(UserNameFromLogin(std::string(40, 'x')), std::string(25, 'x'));
+    EXPECT_EQ(UserNameFromLogin(std::string(25, 'y')), std::string(25, 'y'));
+    EXPECT_EQ(UserNameFromLogin(std::string()), "");
+}
+
+TEST(SetupNames, Paths) {
+    EXPECT_EQ(WithTrailingBackslash("D:\\Work"), "D:\\Work\\");
+    EXPECT_EQ(WithTrailingBackslash("D:\\"), "D:\\");
+    EXPECT_EQ(WithTrailingBackslash(""), "");
+    EXPECT_EQ(JoinPath("D:\\Work", "SAMPLES"), "D:\\Work\\SAMPLES");
+    EXPECT_EQ(JoinPath("D:\\", "SAMPLES"), "D:\\SAMPLES");
+}
+
+}  // namespace
+}  // namespace zirk
