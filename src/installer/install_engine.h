@@ -1,0 +1,143 @@
+// The installer's engine: the run that the progress window starts (folders,
+// staging, the data volumes, placement of every file, shortcuts, uninstall
+// log, report, the setup program) and the rollback when the data cannot be
+// read. It never touches a control: what it shows or asks goes through
+// InstallerUi, which the progress window implements and a test scripts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/install_params.h"
+
+namespace zirk {
+
+enum class MessageKind { Error, Warning, Information };
+
+class InstallerUi {
+public:
+    virtual ~InstallerUi() = default;
+    // The status line of the progress window.
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetProgress(int position, int maximum) = 0;
+    // Lets the window paint and answer while the run works.
+    virtual void ProcessMessages() = 0;
+    // The retry question: a warning with "Повтор" (default) and "Далее".
+    // True to try again (Повтор; also Esc or closing the box), false for Далее.
+    virtual bool AskRetry(const std::string& text) = 0;
+    // A modal message with an OK button.
+    virtual void ShowMessage(MessageKind kind, const std::string& text) = 0;
+    // Hides the progress window before the final report.
+    virtual void HideWindow() = 0;
+    // Asks the application to end; the run returns afterwards.
+    virtual void Terminate() = 0;
+};
+
+// Starts the post-installation program (file, parameters, working folder).
+using ProgramStarter =
+    std::function<void(const std::string& file, const std::string& params, const std::string& dir)>;
+
+// What one run gathers. Lists of failures are texts of the form
+// "\"{path}\", \"{path}\", " as the report takes them.
+struct InstallRunState {
+    std::vector<std::string> LogLines;      // lines of the uninstall log
+    std::vector<std::string> WrittenFiles;  // destinations this run wrote (rollback)
+    std::string FailedUpdates;
+    std::string FailedCreations;
+    std::string FailedLinks;
+    std::string GroupFailure;
+    bool Finished = false;  // the uninstall log has been written
+
+    std::string StagingDir;       // InstallDir\TEMP, or TEMP1... when TEMP is taken
+    bool StagingCreated = false;  // only a staging folder this run made is removed
+    int CurrentVolume = 0;
+    int ProgressPosition = 0;
+    int ProgressMaximum = 0;
+    bool Aborted = false;    // the damaged-data path ran
+    std::string ReportText;  // the completion report as built
+};
+
+// A fault of the staging folder itself (disk full, access refused): not
+// damaged data, but it ends the run in the same way.
+class StagingWriteError : public std::runtime_error {
+public:
+    StagingWriteError(std::string path, std::uint32_t code);
+    const std::string& Path() const noexcept { return path_; }
+    std::uint32_t Code() const noexcept { return code_; }
+
+private:
+    std::string path_;
+    std::uint32_t code_;
+};
+
+class InstallEngine {
+public:
+    // params and folders (with InstallDir set) are read and, where the run
+    // expands macros or records folders it makes, changed. exePath is the
+    // running executable, copied as the setup program; password opens the
+    // data volumes.
+    InstallEngine(InstallParams& params, const InstallerFolders& folders, InstallerUi& ui,
+                  std::string exePath, std::string password);
+
+    // Replaces how the setup program is started (tests record it instead).
+    void SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
+
+    // The whole run, from the first message pump to the terminate request.
+    void Run();
+
+    // Moves one unpacked file (its stored name, backslash-separated) from the
+    // staging folder to its destination and records the outcome.
+    void PlaceFile(const std::string& storedName);
+    // A file entry that could not be unpacked intact: listed as failed unless
+    // placement would have passed it over anyway. storedTime is the entry's
+    // modification time in FILETIME units (UTC).
+    void RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime);
+    // After the last entry of the last volume.
+    void FinishInstallation();
+    // The damaged-data path: message naming the volume, rollback, terminate.
+    void AbortInstallation();
+
+    InstallRunState& State() { return state_; }
+    const InstallRunState& State() const { return state_; }
+    const InstallParams& Params() const { return params_; }
+
+    // Texts the engine shows, built from the parameters.
+    std::string RetryQuestion(const std::string& destination) const;
+    std::string DamagedDataMessage() const;
+
+private:
+    void Prepare();
+    bool ChooseAndCreateStaging();
+    void ExtractVolume(int volume);
+    void EndWithoutInstalling(const std::string& message);
+    void RollBack();
+    void AdvanceProgress(int position);
+    void MakeShortcuts();
+    void WriteUninstallLog();
+    std::string Destination(const std::string& storedName) const;
+
+    InstallParams& params_;
+    const InstallerFolders& folders_;
+    InstallerUi& ui_;
+    std::string exePath_;
+    std::string password_;
+    ProgramStarter starter_;
+    InstallRunState state_;
+};
+
+// The first part of a stored name is in ExcludedTopDirs. folder is the
+// stored name's folder part; only the text before its first backslash counts.
+bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs);
+// The stored name begins with "SYSTEM\" (ASCII case rules).
+bool IsSystemEntry(std::string_view storedName);
+// The whole stored name is one of keptFiles (1251 case rules).
+bool IsKeptFile(std::string_view storedName, const std::vector<std::string>& keptFiles);
+
+// A ZIP entry's local DOS time as FILETIME units (UTC); 0 when invalid.
+std::uint64_t DosTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime);
+
+}  // namespace zirk

@@ -1,0 +1,141 @@
+#include "installer/installer_folders.h"
+
+#include <shlobj.h>
+
+#include "common/files.h"
+#include "common/handles.h"
+#include "common/ini.h"
+#include "common/win32.h"
+#include "core/path_macros.h"
+
+namespace zirk {
+
+namespace {
+
+// Returned by the profile reader for a missing key; no settings file can
+// hold it, as the reader never returns control characters of a value's ends.
+constexpr std::string_view kMissingValue = "\x01zirk:missing\x01";
+
+// Critical-error boxes off for this thread while the object lives.
+class QuietErrorMode {
+public:
+    QuietErrorMode() noexcept {
+        ok_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_) != 0;
+    }
+    QuietErrorMode(const QuietErrorMode&) = delete;
+    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
+    ~QuietErrorMode() {
+        if (ok_) {
+            SetThreadErrorMode(previous_, nullptr);
+        }
+    }
+
+private:
+    DWORD previous_ = 0;
+    bool ok_ = false;
+};
+
+std::string ShellFolder(int csidl) {
+    // The shell's limit for these folders is MAX_PATH; the buffer is larger.
+    wchar_t buffer[1000] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+        return std::string();
+    }
+    return Narrow(buffer);
+}
+
+}  // namespace
+
+std::string SourceDirOf(std::string_view exePath) {
+    const std::size_t slash = exePath.find_last_of("\\:");
+    std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : exePath.substr(0, slash + 1);
+    return RemoveTrailingBackslash(folder);
+}
+
+ProgramFilesProbe SystemProgramFilesProbe() {
+    ProgramFilesProbe probe;
+    probe.registryValue = []() -> std::optional<std::string> {
+        const RegKey key =
+            RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+        std::string value;
+        if (!key || !key.ReadString("ProgramFilesDir", value)) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    probe.folderExists = [](const std::string& folder) {
+        const QuietErrorMode quiet;
+        return DirectoryExists(folder);
+    };
+    return probe;
+}
+
+std::string DetectProgramFilesDir(const ProgramFilesProbe& probe) {
+    if (probe.registryValue) {
+        std::optional<std::string> value = probe.registryValue();
+        if (value && !value->empty()) {
+            return *value;
+        }
+    }
+    for (char drive = 'C'; drive <= 'Z'; ++drive) {
+        const std::string folder = std::string(1, drive) + ":\\Program Files";
+        if (probe.folderExists(folder)) {
+            return folder;
+        }
+    }
+    for (char drive = 'C'; drive <= 'Z'; ++drive) {
+        const std::string root = std::string(1, drive) + ":";
+        if (probe.folderExists(root + "\\")) {
+            return root;
+        }
+    }
+    return std::string();
+}
+
+void ReadInstallerSettings(InstallParams& params, const std::string& iniPath,
+                           std::string_view programFilesDir) {
+    ResetInstallerSettings(params);
+    if (!FileExists(iniPath)) {
+        return;
+    }
+    const IniFile ini(iniPath);
+    const ProfileReader read = [&ini](std::string_view section,
+                                      std::string_view key) -> std::optional<std::string> {
+        std::string value = ini.ReadString(section, key, kMissingValue);
+        if (value == kMissingValue) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    ApplyInstallerSettings(params, read, programFilesDir);
+}
+
+std::string SystemDir() {
+    wchar_t buffer[300] = {};
+    const UINT length = GetSystemDirectoryW(buffer, 300);
+    if (length == 0 || length >= 300) {
+        return std::string();
+    }
+    return Narrow(std::wstring_view(buffer, length));
+}
+
+std::string ProgramsMenuDir() {
+    return ShellFolder(CSIDL_PROGRAMS);
+}
+
+std::string DesktopDir() {
+    return ShellFolder(CSIDL_DESKTOPDIRECTORY);
+}
+
+InstallerFolders DetermineInstallerFolders(std::string_view exePath) {
+    InstallerFolders folders;
+    folders.SourceDir = SourceDirOf(exePath);
+    folders.ProgramFilesDir = DetectProgramFilesDir();
+    folders.SystemDir = SystemDir();
+    folders.ProgramsMenuDir = ProgramsMenuDir();
+    folders.DesktopDir = DesktopDir();
+    return folders;
+}
+
+}  // namespace zirk

@@ -1,0 +1,280 @@
+// The installer's settings file read through the real private-profile
+// functions, and the Program Files search over drives mapped to test folders.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/files.h"
+#include "core/install_params.h"
+#include "core/text.h"
+#include "installer/installer_folders.h"
+#include "../helpers/installer_test_util.h"
+#include "../helpers/test_folder.h"
+
+namespace zirk {
+namespace {
+
+using testing::TestFolder;
+
+void WriteText(const std::string& path, const std::string& text) {
+    testing::WriteBytes(path, text);
+}
+
+struct SettingsCase {
+    const char* name;
+    const char* ini;  // nullptr: no settings file
+    std::string installDir;
+    bool autoRun, selectDialog, finalMessage, startMenu, desktop, runSetup;
+    std::string setupParams;
+    std::vector<std::string> excludeDirs;
+};
+
+std::string NumberedKeys(int count) {
+    std::string text = "[ExcludeDir]\r\n";
+    for (int key = 1; key <= count; ++key) {
+        text += std::to_string(key) + "=Dir" + std::to_string(key) + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> NumberedNames(int count) {
+    std::vector<std::string> names;
+    for (int key = 1; key <= count; ++key) {
+        names.push_back("Dir" + std::to_string(key));
+    }
+    return names;
+}
+
+TEST(InstallerSettings, TableOfSettingsFiles) {
+    const std::string twentyFive = NumberedKeys(25);
+    const std::vector<SettingsCase> cases = {
+        {"no file", nullptr, "", false, true, true, true, true, true, "", {}},
+        {"empty file", "", "", false, true, true, true, true, true, "", {}},
+        {"macro in InstallDir",
+         "[Main]\r\nInstallDir=%ProgramFilesDir%\\Tools\\ZIRK\r\n",
+         "D:\\Program Files\\Tools\\ZIRK",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {}},
+        {"macro twice",
+         "[Main]\nInstallDir=%PROGRAMFILESDIR%\\%PROGRAMFILESDIR%\n",
+         "D:\\Program Files\\%PROGRAMFILESDIR%",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {}},
+        {"ExcludeDir gap",
+         "[ExcludeDir]\r\n1=Doc\r\n2=Samples\r\n4=Never\r\n",
+         "",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {"Doc", "Samples"}},
+        {"ExcludeDir empty key ends",
+         "[ExcludeDir]\r\n1=Doc\r\n2=\r\n3=Never\r\n",
+         "",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {"Doc"}},
+        {"25 ExcludeDir keys", twentyFive.c_str(), "", false, true, true, true, true, true, "",
+         NumberedNames(20)},
+        {"AutoRun yes is no integer",
+         "[Main]\r\nAutoRun=yes\r\n",
+         "",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {}},
+        {"AutoRun 2", "[Main]\r\nAutoRun=2\r\n", "", true, true, true, true, true, true, "", {}},
+        {"AutoRun 12abc keeps default",
+         "[main]\r\nautorun=12abc\r\n",
+         "",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "",
+         {}},
+        {"every flag off",
+         "[Main]\r\nAutoRun=0\r\nSelectDialog=0\r\nFinalMessage= 0 \r\n[Links]\r\nStartMenu=0\r\n"
+         "Desktop=0\r\n[Setup]\r\nRun=0\r\n",
+         "",
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         "",
+         {}},
+        {"Params kept raw",
+         "[Setup]\r\nParams=%INSTALLDIR%\\x.txt %STARTDIR%\r\n",
+         "",
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "%INSTALLDIR%\\x.txt %STARTDIR%",
+         {}},
+        {"quoted values",
+         "[Main]\r\nInstallDir=\"C:\\My Programs\\ZIRK\"\r\nAutoRun=\"1\"\r\n[Setup]\r\n"
+         "Params=  'a b'  \r\n[ExcludeDir]\r\n1=\"Doc\"\r\n",
+         "C:\\My Programs\\ZIRK",
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         "a b",
+         {"Doc"}},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        const std::string iniPath = folder / "setup.ini";
+        if (c.ini != nullptr) {
+            WriteText(iniPath, c.ini);
+        }
+        InstallParams params;
+        // Values from an earlier reading must not survive.
+        params.AutoRun = true;
+        params.ExcludeDirs = {"stale"};
+        params.IniInstallDir = "stale";
+        ReadInstallerSettings(params, iniPath, "D:\\Program Files");
+        EXPECT_EQ(params.IniInstallDir, c.installDir);
+        EXPECT_EQ(params.AutoRun, c.autoRun);
+        EXPECT_EQ(params.SelectDialog, c.selectDialog);
+        EXPECT_EQ(params.FinalMessage, c.finalMessage);
+        EXPECT_EQ(params.StartMenuLinks, c.startMenu);
+        EXPECT_EQ(params.DesktopLinks, c.desktop);
+        EXPECT_EQ(params.RunSetup, c.runSetup);
+        EXPECT_EQ(params.SetupParams, c.setupParams);
+        EXPECT_EQ(params.ExcludeDirs, c.excludeDirs);
+    }
+}
+
+TEST(InstallerSettings, ParamsExpandWhenTheExtractionStarts) {
+    struct Case {
+        const char* params;
+        const char* sourceDir;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%INSTALLDIR%\\x.txt", "E:\\dist", "C:\\ZIRK\\x.txt"},
+        {"%STARTDIR%", "E:", "E:\\"},
+        {"%STARTDIR%", "E:\\dist", "E:\\dist"},
+        {"%startdir%\\a.txt", "E:\\dist", "E:\\dist\\a.txt"},
+        {"   ", "E:\\dist", "-FAST C:\\ZIRK"},  // blank: the built-in arguments stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        TestFolder folder;
+        WriteText(folder / "setup.ini", std::string("[Setup]\r\nParams=") + c.params + "\r\n");
+        InstallParams params;
+        FillProductParams(params, InstallerFolders{}, "setup.exe");
+        params.PostInstallParams = "-FAST %InstallDir%";
+        ReadInstallerSettings(params, folder / "setup.ini", "C:\\Program Files");
+        ExpandForExtraction(params, "C:\\ZIRK", c.sourceDir);
+        EXPECT_EQ(params.PostInstallParams, c.expected);
+    }
+}
+
+TEST(InstallerSettings, SourceDirDropsOneBackslash) {
+    EXPECT_EQ(SourceDirOf("E:\\setup.exe"), "E:");
+    EXPECT_EQ(SourceDirOf("E:\\dist\\setup.exe"), "E:\\dist");
+    EXPECT_EQ(SourceDirOf("\\\\server\\share\\setup.exe"), "\\\\server\\share");
+}
+
+// Drives C: to Z: mapped to subfolders of a test folder: "D" stands for D:\.
+struct DriveCase {
+    const char* name;
+    std::optional<std::string> registry;
+    std::vector<std::string> folders;  // relative to the mapped drives, e.g. "D\\Program Files"
+    std::string expected;
+};
+
+TEST(DetectProgramFilesDir, RegistryThenProgramFilesThenFirstDrive) {
+    const std::vector<DriveCase> cases = {
+        {"registry value as given",
+         std::string("Q:\\Progs\\"),
+         {"C\\Program Files"},
+         "Q:\\Progs\\"},
+        {"empty value scans", std::string(""), {"C\\Program Files"}, "C:\\Program Files"},
+        {"Program Files on a later drive",
+         std::nullopt,
+         {"C", "E\\Program Files"},
+         "E:\\Program Files"},
+        {"A and B are never probed",
+         std::nullopt,
+         {"A\\Program Files", "B\\Program Files", "F"},
+         "F:"},
+        {"a file named Program Files is no folder",
+         std::nullopt,
+         {"D", "D\\Program Files=file"},
+         "D:"},
+        {"first existing root", std::nullopt, {"G", "K"}, "G:"},
+        {"no drive", std::nullopt, {}, ""},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder drives;
+        for (const std::string& entry : c.folders) {
+            const std::size_t file = entry.find("=file");
+            if (file != std::string::npos) {
+                WriteText(drives / entry.substr(0, file), "x");
+            } else {
+                ASSERT_TRUE(ForceDirectories(drives / entry));
+            }
+        }
+        std::set<std::string> probed;
+        ProgramFilesProbe probe;
+        probe.registryValue = [&] { return c.registry; };
+        probe.folderExists = [&](const std::string& folder) {
+            probed.insert(folder.substr(0, 1));
+            EXPECT_EQ(folder.substr(1, 2), ":\\");
+            return DirectoryExists(drives / (folder.substr(0, 1) + folder.substr(2)));
+        };
+        EXPECT_EQ(DetectProgramFilesDir(probe), c.expected);
+        EXPECT_EQ(probed.count("A") + probed.count("B"), 0u);
+    }
+}
+
+TEST(DetectProgramFilesDir, RealRegistryAndDrives) {
+    // Wine's prefix names C:\Program Files in the registry and on disk.
+    const std::string fromRegistry = DetectProgramFilesDir();
+    EXPECT_TRUE(EqualsNoCase1251(fromRegistry, "C:\\Program Files")) << fromRegistry;
+
+    ProgramFilesProbe scanOnly = SystemProgramFilesProbe();
+    scanOnly.registryValue = [] { return std::nullopt; };
+    EXPECT_TRUE(EqualsNoCase1251(DetectProgramFilesDir(scanOnly), "C:\\Program Files"));
+}
+
+}  // namespace
+}  // namespace zirk
