@@ -1,0 +1,139 @@
+#include "core/zip_names.h"
+
+#include "core/text.h"
+
+#include <array>
+#include <zlib.h>
+
+namespace zirk {
+namespace {
+
+constexpr std::uint16_t kFlagUtf8 = 0x0800;
+constexpr std::uint16_t kUnicodePathExtra = 0x7075;
+
+std::uint16_t Le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The UTF-8 name of a Unicode path extra field (version 1) that belongs to
+// this stored name; a field whose CRC differs was written for an older name.
+std::optional<std::string_view> UnicodePath(std::string_view stored, std::string_view extra) {
+    const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
+    std::size_t pos = 0;
+    while (pos + 4 <= extra.size()) {
+        const std::uint16_t id = Le16(p + pos);
+        const std::size_t size = Le16(p + pos + 2);
+        if (pos + 4 + size > extra.size())
+            break;
+        if (id == kUnicodePathExtra && size >= 5 && p[pos + 4] == 1) {
+            const auto crc =
+                static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(stored.data()),
+                                                 static_cast<uInt>(stored.size())));
+            if (Le32(p + pos + 5) == crc)
+                return extra.substr(pos + 9, size - 5);
+        }
+        pos += 4 + size;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FromUtf8(std::string_view text) {
+    bool ok = false;
+    std::string converted = Utf8ToCp1251(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return converted;
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+bool IsDeviceName(std::string_view part) {
+    // "CON.txt" and "CON .txt" open the device too: the base ends at the
+    // first dot, blanks before it do not count.
+    std::string_view base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    const std::string upper = UpperAscii(base);
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL")
+        return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
+bool IsSafePart(std::string_view part) {
+    if (part.empty() || part.back() == '.' || part.back() == ' ')
+        return false;
+    for (char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20)
+            return false;
+        switch (c) {
+            case '<':
+            case '>':
+            case ':':
+            case '"':
+            case '|':
+            case '?':
+            case '*':
+                return false;
+            default:
+                break;
+        }
+    }
+    return !IsDeviceName(part);
+}
+
+}  // namespace
+
+bool IsDosZipHost(std::uint8_t host) {
+    // MS-DOS/FAT, OS/2 HPFS, Windows NTFS, VFAT.
+    return host == 0 || host == 6 || host == 11 || host == 14;
+}
+
+std::optional<std::string> ZipNameTo1251(std::string_view stored, std::uint16_t flags,
+                                         std::uint8_t host, std::string_view extra) {
+    if (flags & kFlagUtf8)
+        return FromUtf8(stored);
+    if (const auto unicode = UnicodePath(stored, extra))
+        return FromUtf8(*unicode);
+    if (IsDosZipHost(host)) {
+        bool ok = false;
+        std::string converted = Cp866ToCp1251(stored, &ok);
+        if (!ok)
+            return std::nullopt;
+        return converted;
+    }
+    if (IsValidUtf8(stored))
+        return FromUtf8(stored);
+    // 0x98 is the one byte without a character in Windows-1251.
+    if (stored.find('\x98') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(stored);
+}
+
+bool IsSafeZipName(std::string_view name) {
+    if (!name.empty() && IsSeparator(name.back()))
+        name.remove_suffix(1);
+    // An empty name, a leading separator (absolute or UNC) and a doubled one
+    // all show up as an empty part.
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        if (!IsSafePart(name.substr(start, end - start)))
+            return false;
+        if (end == name.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace zirk
