@@ -185,6 +185,10 @@ void CreateResultsFile(std::string_view folder, std::string_view owner, std::str
 }
 
 bool DeleteResultsFile(std::string_view folder) {
+    // No folder would mean the current one, which is the setup's own.
+    if (folder.empty()) {
+        return false;
+    }
     const std::string path = ResultsFilePath(folder);
     ClearReadOnly(path);
     DeleteFileW(Wide(path).c_str());

@@ -71,7 +71,8 @@ std::string ReadResultsOwner(std::string_view folder);
 void CreateResultsFile(std::string_view folder, std::string_view owner, std::string_view suffix,
                        std::string_view setupDir, RandomGenerator& random);
 
-// Deletes the folder's results file. True when it is gone afterwards.
+// Deletes the folder's results file. True when it is gone afterwards; false
+// for an empty folder, which deletes nothing.
 bool DeleteResultsFile(std::string_view folder);
 
 // Size in bytes; 0 when the file does not exist or cannot be opened.

@@ -66,6 +66,21 @@ std::string Fixture(const std::string& name) {
     return std::string(root != nullptr ? root : "") + "\\results\\" + name;
 }
 
+// Makes a folder the process's current directory while it lives.
+class CurrentDirectoryAs {
+public:
+    explicit CurrentDirectoryAs(const TestFolder& folder) {
+        GetCurrentDirectoryW(MAX_PATH, previous_);
+        EXPECT_TRUE(SetCurrentDirectoryW(folder.Wide().c_str()));
+    }
+    CurrentDirectoryAs(const CurrentDirectoryAs&) = delete;
+    CurrentDirectoryAs& operator=(const CurrentDirectoryAs&) = delete;
+    ~CurrentDirectoryAs() { SetCurrentDirectoryW(previous_); }
+
+private:
+    wchar_t previous_[MAX_PATH] = {};
+};
+
 // The setup's folder, with a long name so that its short form differs.
 struct SetupFolder {
     TestFolder dir;
@@ -232,13 +247,15 @@ TEST(ResultsFile, ReadHeaderResultCodes) {
 TEST(ResultsFile, EmptyFolderIsTheCurrentDirectory) {
     TestFolder dir;
     WriteBytes(dir / "Results.qrx", HeaderWithOwnerText("A|B|12zirk1"));
-    wchar_t previous[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryW(dir.Wide().c_str()));
-    const ResultsHeader header = ReadResultsHeader("");
-    const int stamped = SetResultsEnvironment("", 0, "zirk2");
-    const std::string owner = ReadResultsOwner("");
-    SetCurrentDirectoryW(previous);
+    ResultsHeader header;
+    int stamped = 0;
+    std::string owner;
+    {
+        const CurrentDirectoryAs current(dir);
+        header = ReadResultsHeader("");
+        stamped = SetResultsEnvironment("", 0, "zirk2");
+        owner = ReadResultsOwner("");
+    }
 
     EXPECT_EQ(header.result, kResultsOk);
     EXPECT_EQ(header.owner, "A|B");
@@ -342,6 +359,14 @@ TEST(ResultsFile, DeleteClearsReadOnlyAndReportsALockedFile) {
     EXPECT_TRUE(DeleteResultsFile(dir.Path()));
     EXPECT_FALSE(FileExists(path));
     EXPECT_TRUE(DeleteResultsFile(dir.Path()));  // nothing left to delete
+
+    // An empty folder is not the current one.
+    WriteBytes(path, "x");
+    {
+        const CurrentDirectoryAs current(dir);
+        EXPECT_FALSE(DeleteResultsFile(""));
+    }
+    EXPECT_TRUE(FileExists(path));
 
     WriteBytes(path, "x");
     {
