@@ -1,0 +1,587 @@
+#include "ui/controls.h"
+
+#include <commctrl.h>
+
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/gdi.h"
+
+namespace zirk {
+
+namespace {
+
+// Registers one of our own window classes once.
+void RegisterClassOnce(const wchar_t* name, WNDPROC procedure, UINT style = 0) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(App().Instance(), name, &existing)) {
+        return;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = App().Instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    if (RegisterClassExW(&windowClass) == 0) {
+        ThrowLastError("RegisterClassEx");
+    }
+}
+
+// For our own classes: binds the object at WM_NCCREATE and finds it after.
+template <class T>
+T* Bind(HWND window, UINT message, LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* control = static_cast<T*>(static_cast<Control*>(create->lpCreateParams));
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(static_cast<Control*>(control)));
+        return control;
+    }
+    return static_cast<T*>(Control::FromHandle(window));
+}
+
+std::wstring WindowTextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+DWORD TextAlignment(std::uint64_t flags) {
+    if ((flags & kCenter) != 0) {
+        return SS_CENTER;
+    }
+    if ((flags & kRight) != 0) {
+        return SS_RIGHT;
+    }
+    return (flags & kWordWrap) != 0 ? SS_LEFT : SS_LEFTNOWORDWRAP;
+}
+
+}  // namespace
+
+// --- Label
+
+Label::Label(Form& owner, const char* name) : Label(owner, name, kind::Label) {}
+
+Label::Label(Form& owner, const char* name, const ControlKind& kind) : Control(owner, name, kind) {}
+
+void Label::Build(const ControlRow& row, HWND parent) {
+    DWORD style = TextAlignment(row.flags) | SS_NOTIFY;
+    if ((row.flags & kNoPrefix) != 0) {
+        style |= SS_NOPREFIX;
+    }
+    CreateChild(L"STATIC", style, 0, row, parent);
+    if ((row.flags & kAutoSize) != 0) {
+        FitToText();
+    }
+}
+
+void Label::SetCaption(std::string_view text1251) {
+    Control::SetCaption(text1251);
+    if ((flags_ & kAutoSize) != 0) {
+        FitToText();
+    }
+}
+
+void Label::FitToText() {
+    const bool wrap = (flags_ & kWordWrap) != 0;
+    const SIZE size =
+        MeasureText(CachedFont(font_), Caption(), wrap ? Width() : 0, (flags_ & kNoPrefix) != 0);
+    SetBounds(Left(), Top(), wrap ? Width() : size.cx, size.cy);
+}
+
+void Label::Command(WORD code) {
+    if (code == STN_CLICKED && OnClick) {
+        Guarded(OnClick);
+    }
+}
+
+// --- StaticText
+
+StaticText::StaticText(Form& owner, const char* name) : Label(owner, name, kind::StaticText) {}
+
+void StaticText::Build(const ControlRow& row, HWND parent) {
+    DWORD style = TextAlignment(row.flags | kWordWrap) | SS_NOTIFY;
+    if ((row.flags & kNoPrefix) != 0) {
+        style |= SS_NOPREFIX;
+    }
+    if ((row.flags & kSunken) != 0) {
+        style |= SS_SUNKEN;
+    }
+    CreateChild(L"STATIC", style, 0, row, parent);
+}
+
+// --- Edit
+
+namespace {
+
+LRESULT CALLBACK NoAutoSelectProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR /*id*/, DWORD_PTR /*data*/) noexcept {
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        result &= ~static_cast<LRESULT>(DLGC_HASSETSEL);
+    }
+    return result;
+}
+
+}  // namespace
+
+Edit::Edit(Form& owner, const char* name) : Control(owner, name, kind::Edit) {}
+
+void Edit::Build(const ControlRow& row, HWND parent) {
+    DWORD style = ES_AUTOHSCROLL;
+    if ((row.flags & kNoTabStop) == 0) {
+        style |= WS_TABSTOP;
+    }
+    if ((row.flags & kReadOnly) != 0) {
+        style |= ES_READONLY;
+    }
+    if ((row.flags & kCenter) != 0) {
+        style |= ES_CENTER;
+    } else if ((row.flags & kRight) != 0) {
+        style |= ES_RIGHT;
+    }
+    if (row.color == color::Default) {
+        backColor_ = color::Window;
+    }
+    CreateChild(L"EDIT", style, WS_EX_CLIENTEDGE, row, parent);
+    if ((row.flags & kNoAutoSelect) != 0) {
+        SetWindowSubclass(handle_, NoAutoSelectProc, 1, 0);
+    }
+    SetMaxLength(row.value);
+}
+
+void Edit::SetMaxLength(int length) {
+    maxLength_ = length < 0 ? 0 : length;
+    if (handle_ != nullptr) {
+        SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    }
+}
+
+void Edit::SelectAll() {
+    if (handle_ != nullptr) {
+        SendMessageW(handle_, EM_SETSEL, 0, -1);
+    }
+}
+
+void Edit::Command(WORD code) {
+    if (code == EN_CHANGE && OnChange) {
+        Guarded(OnChange);
+    }
+}
+
+HBRUSH Edit::CtlColor(HDC dc) {
+    SetTextColor(dc, ToColorRef(fontColor_));
+    SetBkColor(dc, ToColorRef(backColor_));
+    return SolidBrush(backColor_);
+}
+
+// --- Button
+
+Button::Button(Form& owner, const char* name) : Control(owner, name, kind::Button) {}
+
+void Button::Build(const ControlRow& row, HWND parent) {
+    DWORD style = (row.flags & kDefault) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if ((row.flags & kNoTabStop) == 0) {
+        style |= WS_TABSTOP;
+    }
+    modalResult_ = static_cast<ModalResult>(row.value);
+    CreateChild(L"BUTTON", style, 0, row, parent);
+}
+
+void Button::SetDefault(bool on) {
+    flags_ = on ? (flags_ | kDefault) : (flags_ & ~static_cast<std::uint64_t>(kDefault));
+    if (handle_ != nullptr) {
+        SendMessageW(handle_, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+void Button::Click() {
+    if (modalResult_ != ModalResult::None) {
+        owner_.SetModalResult(modalResult_);
+    }
+    if (OnClick) {
+        Guarded(OnClick);
+    }
+}
+
+void Button::Command(WORD code) {
+    if (code == BN_CLICKED) {
+        Click();
+    }
+}
+
+// --- SpeedButton
+
+SpeedButton::SpeedButton(Form& owner, const char* name) : Control(owner, name, kind::SpeedButton) {}
+
+void SpeedButton::Build(const ControlRow& row, HWND parent) {
+    RegisterClassOnce(L"TSpeedButton", &SpeedButton::WindowProc, CS_DBLCLKS);
+    CreateChild(L"TSpeedButton", 0, 0, row, parent);
+}
+
+void SpeedButton::Click() {
+    if (OnClick) {
+        Guarded(OnClick);
+    }
+}
+
+void SpeedButton::SetEnabled(bool enabled) {
+    Control::SetEnabled(enabled);
+    hot_ = pressed_ = false;
+    if (handle_ != nullptr) {
+        InvalidateRect(handle_, nullptr, TRUE);
+    }
+}
+
+LRESULT CALLBACK SpeedButton::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) noexcept {
+    try {
+        if (SpeedButton* self = Bind<SpeedButton>(window, message, lParam)) {
+            if (message == WM_NCCREATE) {
+                self->handle_ = window;
+            }
+            return self->HandleMessage(message, wParam, lParam);
+        }
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = handle_;
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            Paint(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEMOVE: {
+            if (!hot_) {
+                hot_ = true;
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window, 0};
+                TrackMouseEvent(&track);
+                InvalidateRect(window, nullptr, TRUE);
+            }
+            if (GetCapture() == window) {
+                RECT rect;
+                GetClientRect(window, &rect);
+                const POINT point{static_cast<short>(LOWORD(lParam)),
+                                  static_cast<short>(HIWORD(lParam))};
+                const bool inside = PtInRect(&rect, point) != FALSE;
+                if (inside != pressed_) {
+                    pressed_ = inside;
+                    InvalidateRect(window, nullptr, TRUE);
+                }
+            }
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            hot_ = false;
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            pressed_ = true;
+            SetCapture(window);
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == window) {
+                const bool click = pressed_;
+                ReleaseCapture();
+                pressed_ = false;
+                InvalidateRect(window, nullptr, TRUE);
+                if (click) {
+                    Click();
+                }
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            pressed_ = false;
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case BM_CLICK:
+            if (IsWindowEnabled(window)) {
+                Click();
+            }
+            return 0;
+        case WM_ENABLE:
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_SETTEXT: {
+            const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            InvalidateRect(window, nullptr, TRUE);
+            return result;
+        }
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void SpeedButton::Paint(HDC dc) {
+    RECT rect;
+    GetClientRect(handle_, &rect);
+    FillRect(dc, &rect, SolidBrush(backColor_));
+    const bool enabled = IsWindowEnabled(handle_) != FALSE;
+    if (enabled && pressed_) {
+        DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_RECT);
+    } else if (enabled && hot_) {
+        DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
+    }
+    const std::wstring text = WindowTextOf(handle_);
+    HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
+    SetBkMode(dc, TRANSPARENT);
+    RECT textRect = rect;
+    if (enabled && pressed_) {
+        OffsetRect(&textRect, 1, 1);
+    }
+    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (enabled) {
+        SetTextColor(dc, ToColorRef(fontColor_));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+    } else {
+        OffsetRect(&textRect, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+        OffsetRect(&textRect, -1, -1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+    }
+    SelectObject(dc, oldFont);
+}
+
+// --- Bevel
+
+Bevel::Bevel(Form& owner, const char* name) : Control(owner, name, kind::Bevel) {}
+
+void Bevel::Build(const ControlRow& row, HWND parent) {
+    RegisterClassOnce(L"TBevel", &Bevel::WindowProc);
+    CreateChild(L"TBevel", 0, 0, row, parent);
+    ShapeRegion();
+    // Beneath its siblings: it frames them.
+    SetWindowPos(handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Bevel::ShapeRegion() {
+    RECT rect;
+    GetClientRect(handle_, &rect);
+    const int width = rect.right;
+    const int height = rect.bottom;
+    HRGN region = nullptr;
+    if ((flags_ & kShapeTopLine) != 0) {
+        region = CreateRectRgn(0, 0, width, 2);
+    } else if ((flags_ & kShapeBottomLine) != 0) {
+        region = CreateRectRgn(0, height - 2, width, height);
+    } else {
+        const int edge = (flags_ & kShapeFrame) != 0 ? 2 : 1;
+        region = CreateRectRgn(0, 0, width, height);
+        HRGN inner = CreateRectRgn(edge, edge, width - edge, height - edge);
+        CombineRgn(region, region, inner, RGN_DIFF);
+        DeleteObject(inner);
+    }
+    // The window owns the region from here on.
+    SetWindowRgn(handle_, region, TRUE);
+}
+
+LRESULT CALLBACK Bevel::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam) noexcept {
+    try {
+        Bevel* self = Bind<Bevel>(window, message, lParam);
+        switch (message) {
+            case WM_NCHITTEST:
+                return HTTRANSPARENT;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_PAINT:
+                if (self != nullptr) {
+                    PAINTSTRUCT paint;
+                    HDC dc = BeginPaint(window, &paint);
+                    self->Paint(dc);
+                    EndPaint(window, &paint);
+                    return 0;
+                }
+                break;
+            case WM_SIZE:
+                if (self != nullptr && self->handle_ != nullptr) {
+                    self->ShapeRegion();
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Bevel::Paint(HDC dc) {
+    RECT rect;
+    GetClientRect(handle_, &rect);
+    const int width = rect.right;
+    const int height = rect.bottom;
+    const bool raised = (flags_ & kRaised) != 0;
+    HBRUSH first = GetSysColorBrush(raised ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
+    HBRUSH second = GetSysColorBrush(raised ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+    auto line = [dc](int left, int top, int right, int bottom, HBRUSH brush) {
+        RECT part{left, top, right, bottom};
+        FillRect(dc, &part, brush);
+    };
+    if ((flags_ & kShapeTopLine) != 0) {
+        line(0, 0, width, 1, first);
+        line(0, 1, width, 2, second);
+    } else if ((flags_ & kShapeBottomLine) != 0) {
+        line(0, height - 2, width, height - 1, first);
+        line(0, height - 1, width, height, second);
+    } else if ((flags_ & kShapeFrame) != 0) {
+        DrawEdge(dc, &rect, raised ? EDGE_BUMP : EDGE_ETCHED, BF_RECT);
+    } else {
+        line(0, 0, width, 1, first);
+        line(0, 0, 1, height, first);
+        line(0, height - 1, width, height, second);
+        line(width - 1, 0, width, height, second);
+    }
+}
+
+// --- Panel
+
+Panel::Panel(Form& owner, const char* name) : Control(owner, name, kind::Panel) {}
+
+void Panel::Build(const ControlRow& row, HWND parent) {
+    RegisterClassOnce(L"TPanel", &Panel::WindowProc);
+    CreateChild(L"TPanel", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
+}
+
+void Panel::SetCaption(std::string_view text1251) {
+    Control::SetCaption(text1251);
+    if (handle_ != nullptr) {
+        InvalidateRect(handle_, nullptr, TRUE);
+    }
+}
+
+LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam) noexcept {
+    try {
+        Panel* self = Bind<Panel>(window, message, lParam);
+        bool handled = false;
+        const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
+        if (handled) {
+            return forwarded;
+        }
+        switch (message) {
+            case WM_ERASEBKGND:
+                if (self != nullptr) {
+                    RECT rect;
+                    GetClientRect(window, &rect);
+                    FillRect(reinterpret_cast<HDC>(wParam), &rect, SolidBrush(self->backColor_));
+                    return 1;
+                }
+                break;
+            case WM_PAINT:
+                if (self != nullptr) {
+                    PAINTSTRUCT paint;
+                    HDC dc = BeginPaint(window, &paint);
+                    self->Paint(dc);
+                    EndPaint(window, &paint);
+                    return 0;
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Panel::Paint(HDC dc) {
+    RECT rect;
+    GetClientRect(handle_, &rect);
+    if ((flags_ & kNoBevel) == 0) {
+        DrawEdge(dc, &rect, (flags_ & kLowered) != 0 ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+    }
+    const std::wstring text = WindowTextOf(handle_);
+    if (!text.empty()) {
+        HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ToColorRef(fontColor_));
+        InflateRect(&rect, -2, -2);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, oldFont);
+    }
+}
+
+// --- Timer
+
+Timer::Timer(Form& owner, const char* name) : Control(owner, name, kind::Timer) {}
+
+Timer::~Timer() {
+    if (built_ && owner_.Handle() != nullptr) {
+        KillTimer(owner_.Handle(), static_cast<UINT_PTR>(id_));
+    }
+}
+
+void Timer::Build(const ControlRow& row, HWND /*parent*/) {
+    built_ = true;
+    if (row.value > 0) {
+        interval_ = row.value;
+    }
+    enabled_ = (row.flags & kEnabled) != 0;
+    Restart();
+}
+
+void Timer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Restart();
+}
+
+void Timer::SetInterval(int milliseconds) {
+    interval_ = milliseconds;
+    Restart();
+}
+
+void Timer::Restart() {
+    if (!built_ || owner_.Handle() == nullptr) {
+        return;
+    }
+    KillTimer(owner_.Handle(), static_cast<UINT_PTR>(id_));
+    if (enabled_ && interval_ > 0) {
+        if (SetTimer(owner_.Handle(), static_cast<UINT_PTR>(id_), static_cast<UINT>(interval_),
+                     nullptr) == 0) {
+            ThrowLastError("SetTimer");
+        }
+    }
+}
+
+void Timer::TimerTick() {
+    if (enabled_ && OnTimer) {
+        Guarded(OnTimer);
+    }
+}
+
+// --- IconImage
+
+IconImage::IconImage(Form& owner, const char* name) : Control(owner, name, kind::Icon) {}
+
+void IconImage::Build(const ControlRow& row, HWND parent) {
+    CreateChild(L"STATIC", SS_ICON, 0, row, parent);
+    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(row.value));
+    SendMessageW(handle_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    SetWindowPos(handle_, nullptr, 0, 0, row.width, row.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace zirk

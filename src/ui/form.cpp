@@ -1,0 +1,609 @@
+#include "ui/form.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/text.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/gdi.h"
+
+namespace zirk {
+
+namespace {
+
+// Posted to itself on activation, so that FormActivate runs once the
+// window is fully shown rather than inside the activation.
+constexpr UINT kActivatedMessage = WM_APP + 0x100;
+
+bool Focusable(HWND window) {
+    return window != nullptr && IsWindow(window) && IsWindowVisible(window) &&
+           IsWindowEnabled(window);
+}
+
+}  // namespace
+
+Form::Form(const FormLayout& layout)
+    : layout_(layout), name_(layout.name), color_(layout.color), keyPreview_(layout.keyPreview) {}
+
+Form::~Form() {
+    if (handle_ != nullptr) {
+        HWND window = handle_;
+        App().UnregisterWindow(window);
+        SetWindowLongPtrW(window, 0, 0);
+        handle_ = nullptr;
+        DestroyWindow(window);
+    }
+}
+
+void Form::Register(Control& control) {
+    controls_.push_back(&control);
+}
+
+void Form::Unregister(Control& control) noexcept {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), &control), controls_.end());
+}
+
+void Form::ThrowNoControl(std::string_view name) const {
+    throw std::logic_error(name_ + ": no control " + std::string(name) + " of that kind");
+}
+
+Control* Form::FindControl(std::string_view name) const {
+    for (Control* control : controls_) {
+        if (control->Name() == name) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+Form* Form::FromHandle(HWND window) noexcept {
+    return App().FormOf(window);
+}
+
+void Form::RegisterWindowClass() {
+    const std::wstring className = Wide(name_);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(App().Instance(), className.c_str(), &existing)) {
+        return;
+    }
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &Form::WindowProc;
+    windowClass.cbWndExtra = sizeof(LONG_PTR);
+    windowClass.hInstance = App().Instance();
+    windowClass.hIcon = App().Icon();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className.c_str();
+    if (RegisterClassExW(&windowClass) == 0) {
+        ThrowLastError("RegisterClassEx " + name_);
+    }
+}
+
+void Form::Create() {
+    if (handle_ != nullptr) {
+        throw std::logic_error(name_ + " is created already");
+    }
+    RegisterWindowClass();
+
+    DWORD style = WS_CLIPSIBLINGS;
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    switch (layout_.border) {
+        case BorderStyle::Sizeable:
+            style |= WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
+            break;
+        case BorderStyle::Single:
+            style |= WS_OVERLAPPED | WS_CAPTION;
+            break;
+        case BorderStyle::Dialog:
+            style |= WS_OVERLAPPED | WS_CAPTION | DS_MODALFRAME;
+            exStyle |= WS_EX_DLGMODALFRAME;
+            break;
+        case BorderStyle::None:
+            style |= WS_POPUP;
+            break;
+    }
+    if (layout_.border != BorderStyle::None && (layout_.borderIcons & kSystemMenu) != 0) {
+        style |= WS_SYSMENU;
+        // A dialog frame has neither minimise nor maximise box.
+        if (layout_.border != BorderStyle::Dialog) {
+            if ((layout_.borderIcons & kMinimizeBox) != 0) {
+                style |= WS_MINIMIZEBOX;
+            }
+            if ((layout_.borderIcons & kMaximizeBox) != 0) {
+                style |= WS_MAXIMIZEBOX;
+            }
+        }
+    }
+    RECT frame{0, 0, layout_.clientWidth, layout_.clientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    int left = CW_USEDEFAULT;
+    int top = CW_USEDEFAULT;
+    switch (layout_.position) {
+        case FormPosition::Designed:
+            left = layout_.left;
+            top = layout_.top;
+            break;
+        case FormPosition::ScreenCenter:
+            left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+            top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+            break;
+        case FormPosition::DesktopCenter:
+            left = GetSystemMetrics(SM_XVIRTUALSCREEN) +
+                   (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
+            top = GetSystemMetrics(SM_YVIRTUALSCREEN) +
+                  (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+            break;
+        case FormPosition::Default:
+            break;
+    }
+    const std::wstring caption = Wide(Ru(layout_.caption != nullptr ? layout_.caption : ""));
+    HWND window = CreateWindowExW(exStyle, Wide(name_).c_str(), caption.c_str(), style, left, top,
+                                  width, height, App().Handle(), nullptr, App().Instance(), this);
+    if (window == nullptr) {
+        ThrowLastError("CreateWindowEx " + name_);
+    }
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(layout_.font)), FALSE);
+    BuildControls();
+    AlignControls(nullptr);
+    Guarded([this] { FormCreate(); });
+}
+
+void Form::BuildControls() {
+    std::vector<Control*> ordered;
+    int nextId = 100;
+    const Color formFontColor =
+        layout_.font.color != color::Default ? layout_.font.color : color::WindowText;
+    for (const ControlRow& row : layout_.controls) {
+        Control* control = FindControl(row.name);
+        if (control == nullptr) {
+            owned_.push_back(row.kind.kind->make(*this, row.name));
+            control = owned_.back().get();
+        } else if (control->kind_ != row.kind.kind) {
+            throw std::logic_error(name_ + "." + row.name + " is a " + row.kind.kind->name +
+                                   " in the layout but a " + control->kind_->name + " in the form");
+        } else if (control->id_ != 0) {
+            throw std::logic_error(name_ + "." + row.name + " appears twice in the layout");
+        }
+        Control* parent = nullptr;
+        if (row.parent != nullptr) {
+            parent = FindControl(row.parent);
+            if (parent == nullptr || parent->handle_ == nullptr) {
+                throw std::logic_error(name_ + "." + row.name + ": parent " + row.parent +
+                                       " must be a container listed above it");
+            }
+        }
+        control->parent_ = parent;
+        control->id_ = nextId++;
+        control->tag_ = row.tag;
+        control->flags_ = row.flags;
+        const FontSpec& baseFont = parent != nullptr ? parent->font_ : layout_.font;
+        control->font_ = row.font.name != nullptr ? row.font : baseFont;
+        control->fontColor_ = row.font.color != color::Default ? row.font.color
+                              : parent != nullptr              ? parent->fontColor_
+                                                               : formFontColor;
+        control->backColor_ = row.color != color::Default ? row.color
+                              : parent != nullptr         ? parent->backColor_
+                                                          : color_;
+        control->Build(row, parent != nullptr ? parent->handle_ : handle_);
+        ordered.push_back(control);
+        if (focus_ == nullptr && control->handle_ != nullptr && ((row.flags & kFocused) != 0)) {
+            focus_ = control->handle_;
+        }
+    }
+    for (Control* control : controls_) {
+        if (control->id_ == 0) {
+            throw std::logic_error(name_ + "." + control->Name() + " is not in the layout");
+        }
+    }
+    controls_ = std::move(ordered);
+}
+
+void Form::AlignControls(Control* container) {
+    HWND parent = container != nullptr ? container->handle_ : handle_;
+    if (parent == nullptr) {
+        return;
+    }
+    RECT space;
+    GetClientRect(parent, &space);
+    auto place = [&](std::uint64_t align) {
+        for (Control* control : controls_) {
+            if (control->parent_ != container || (control->flags_ & align) == 0 ||
+                control->handle_ == nullptr) {
+                continue;
+            }
+            const int width = control->Width();
+            const int height = control->Height();
+            switch (align) {
+                case kAlignTop:
+                    control->SetBounds(space.left, space.top, space.right - space.left, height);
+                    space.top += height;
+                    break;
+                case kAlignBottom:
+                    space.bottom -= height;
+                    control->SetBounds(space.left, space.bottom, space.right - space.left, height);
+                    break;
+                case kAlignLeft:
+                    control->SetBounds(space.left, space.top, width, space.bottom - space.top);
+                    space.left += width;
+                    break;
+                case kAlignRight:
+                    space.right -= width;
+                    control->SetBounds(space.right, space.top, width, space.bottom - space.top);
+                    break;
+                default:
+                    control->SetBounds(space.left, space.top, space.right - space.left,
+                                       space.bottom - space.top);
+                    break;
+            }
+        }
+    };
+    for (std::uint64_t align : {kAlignTop, kAlignBottom, kAlignLeft, kAlignRight, kAlignClient}) {
+        place(align);
+    }
+    for (Control* control : controls_) {
+        if (control->parent_ == container && control->handle_ != nullptr &&
+            (GetWindowLongPtrW(control->handle_, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0) {
+            AlignControls(control);
+        }
+    }
+}
+
+std::string Form::Caption() const {
+    if (handle_ == nullptr) {
+        return {};
+    }
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+void Form::SetCaption(std::string_view text1251) {
+    if (handle_ != nullptr) {
+        SetWindowTextW(handle_, Wide(text1251).c_str());
+    }
+}
+
+namespace {
+RECT WindowRectOf(HWND window) {
+    RECT rect{};
+    if (window != nullptr) {
+        GetWindowRect(window, &rect);
+    }
+    return rect;
+}
+RECT ClientRectOf(HWND window) {
+    RECT rect{};
+    if (window != nullptr) {
+        GetClientRect(window, &rect);
+    }
+    return rect;
+}
+}  // namespace
+
+int Form::Left() const {
+    return WindowRectOf(handle_).left;
+}
+int Form::Top() const {
+    return WindowRectOf(handle_).top;
+}
+int Form::Width() const {
+    const RECT rect = WindowRectOf(handle_);
+    return rect.right - rect.left;
+}
+int Form::Height() const {
+    const RECT rect = WindowRectOf(handle_);
+    return rect.bottom - rect.top;
+}
+int Form::ClientWidth() const {
+    return ClientRectOf(handle_).right;
+}
+int Form::ClientHeight() const {
+    return ClientRectOf(handle_).bottom;
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    if (handle_ != nullptr) {
+        SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Form::Show() {
+    if (handle_ == nullptr) {
+        throw std::logic_error(name_ + " is shown before it is created");
+    }
+    if (Visible()) {
+        SetForegroundWindow(handle_);
+        return;
+    }
+    Guarded([this] { FormShow(); });
+    ShowWindow(handle_, SW_SHOW);
+    UpdateWindow(handle_);
+}
+
+void Form::Hide() {
+    if (handle_ != nullptr) {
+        ShowWindow(handle_, SW_HIDE);
+    }
+}
+
+bool Form::Visible() const {
+    return handle_ != nullptr && IsWindowVisible(handle_) != FALSE;
+}
+
+void Form::Minimize() {
+    if (this == App().MainForm()) {
+        App().Minimize();
+    } else if (handle_ != nullptr) {
+        ShowWindow(handle_, SW_MINIMIZE);
+    }
+}
+
+void Form::Close() {
+    if (modal_) {
+        modalResult_ = ModalResult::Cancel;
+        return;
+    }
+    bool canClose = false;
+    Guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        return;
+    }
+    CloseAction action = CloseAction::Hide;
+    Guarded([&] { FormClose(action); });
+    if (action == CloseAction::None) {
+        return;
+    }
+    if (this == App().MainForm()) {
+        App().Terminate();
+    } else if (action == CloseAction::Minimize) {
+        Minimize();
+    } else {
+        Hide();
+    }
+}
+
+void Form::CloseModal() {
+    bool canClose = false;
+    Guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        modalResult_ = ModalResult::None;
+        return;
+    }
+    CloseAction action = CloseAction::Hide;
+    Guarded([&] { FormClose(action); });
+    if (action == CloseAction::None) {
+        modalResult_ = ModalResult::None;
+    }
+}
+
+namespace {
+
+struct DisabledWindows {
+    HWND keep;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableWindow(HWND window, LPARAM data) noexcept {
+    auto* state = reinterpret_cast<DisabledWindows*>(data);
+    if (window != state->keep && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        try {
+            state->windows.push_back(window);
+        } catch (...) {
+            return FALSE;
+        }
+        EnableWindow(window, FALSE);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+ModalResult Form::ShowModal() {
+    if (handle_ == nullptr) {
+        throw std::logic_error(name_ + " is shown before it is created");
+    }
+    if (modal_ || Visible()) {
+        throw std::logic_error(name_ + ": a visible window cannot be shown modally");
+    }
+    if (App().Terminated()) {
+        return ModalResult::Cancel;
+    }
+    HWND previous = GetActiveWindow();
+    DisabledWindows disabled{handle_, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&disabled));
+    modal_ = true;
+    modalResult_ = ModalResult::None;
+    struct Restore {
+        Form& form;
+        DisabledWindows& disabled;
+        HWND previous;
+        ~Restore() {
+            for (HWND window : disabled.windows) {
+                if (IsWindow(window)) {
+                    EnableWindow(window, TRUE);
+                }
+            }
+            // Activate the window below first, so that hiding this one
+            // hands the activation back without a flash.
+            if (previous != nullptr && IsWindow(previous) && IsWindowVisible(previous)) {
+                SetActiveWindow(previous);
+            }
+            form.Hide();
+            form.modal_ = false;
+        }
+    } restore{*this, disabled, previous};
+
+    Show();
+    SetForegroundWindow(handle_);
+    for (;;) {
+        if (App().Terminated()) {
+            modalResult_ = ModalResult::Cancel;
+            break;
+        }
+        if (modalResult_ != ModalResult::None) {
+            CloseModal();
+            if (modalResult_ != ModalResult::None) {
+                break;
+            }
+        }
+        App().HandleMessage();
+    }
+    return modalResult_;
+}
+
+Control* Form::ActiveControl() const {
+    HWND focus = GetFocus();
+    if (focus != nullptr && handle_ != nullptr && IsChild(handle_, focus)) {
+        if (Control* control = Control::FromHandle(focus)) {
+            return control;
+        }
+    }
+    return Control::FromHandle(focus_);
+}
+
+void Form::SetActiveControl(Control& control) {
+    focus_ = control.Handle();
+    if (handle_ != nullptr && GetActiveWindow() == handle_ && Focusable(focus_)) {
+        ::SetFocus(focus_);
+    }
+}
+
+Button* Form::DefaultButton() const {
+    Button* found = nullptr;
+    for (Control* control : controls_) {
+        if (auto* button = dynamic_cast<Button*>(control);
+            button != nullptr && button->IsDefault()) {
+            if (button->Visible() && button->Enabled()) {
+                return button;
+            }
+            if (found == nullptr) {
+                found = button;
+            }
+        }
+    }
+    return found;
+}
+
+Button* Form::CancelButton() const {
+    Button* found = nullptr;
+    for (Control* control : controls_) {
+        if (auto* button = dynamic_cast<Button*>(control);
+            button != nullptr && button->IsCancel()) {
+            if (button->Visible() && button->Enabled()) {
+                return button;
+            }
+            if (found == nullptr) {
+                found = button;
+            }
+        }
+    }
+    return found;
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam) noexcept {
+    try {
+        Form* form = nullptr;
+        if (message == WM_NCCREATE) {
+            form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(form));
+            form->handle_ = window;
+            App().RegisterWindow(window, form);
+        } else {
+            form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, 0));
+        }
+        if (form != nullptr) {
+            return form->HandleMessage(message, wParam, lParam);
+        }
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    bool handled = false;
+    const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
+    if (handled) {
+        return forwarded;
+    }
+    switch (message) {
+        case WM_ERASEBKGND: {
+            RECT rect;
+            GetClientRect(handle_, &rect);
+            FillRect(reinterpret_cast<HDC>(wParam), &rect, SolidBrush(color_));
+            return 1;
+        }
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(handle_, focus)) {
+                    focus_ = focus;
+                }
+            } else if (HIWORD(wParam) == 0) {
+                HWND target =
+                    Focusable(focus_) ? focus_ : GetNextDlgTabItem(handle_, nullptr, FALSE);
+                ::SetFocus(Focusable(target) ? target : handle_);
+                PostMessageW(handle_, kActivatedMessage, 0, 0);
+            }
+            return 0;
+        case kActivatedMessage:
+            if (GetActiveWindow() == handle_) {
+                Guarded([this] { FormActivate(); });
+            }
+            return 0;
+        case WM_SETFOCUS:
+            if (Focusable(focus_) && IsChild(handle_, focus_)) {
+                ::SetFocus(focus_);
+            }
+            return 0;
+        case WM_NEXTDLGCTL: {
+            // Tab and the arrow keys, as IsDialogMessage asks for them.
+            HWND next = lParam != 0 ? reinterpret_cast<HWND>(wParam)
+                                    : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0);
+            if (Focusable(next)) {
+                ::SetFocus(next);
+                if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+                    SendMessageW(next, EM_SETSEL, 0, -1);
+                }
+            }
+            return 0;
+        }
+        case DM_GETDEFID:
+            return 0;
+        case WM_TIMER:
+            for (Control* control : controls_) {
+                if (static_cast<WPARAM>(control->id_) == wParam) {
+                    control->TimerTick();
+                    return 0;
+                }
+            }
+            return 0;
+        case WM_SIZE:
+            if (!controls_.empty()) {
+                AlignControls(nullptr);
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_MINIMIZE && this == App().MainForm()) {
+                App().Minimize();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+}  // namespace zirk

@@ -1,0 +1,116 @@
+#include "ui/gdi.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace zirk {
+
+namespace {
+
+struct GdiObject {
+    HGDIOBJ handle = nullptr;
+    GdiObject() = default;
+    explicit GdiObject(HGDIOBJ h) : handle(h) {}
+    GdiObject(GdiObject&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+    GdiObject& operator=(GdiObject&&) = delete;
+    ~GdiObject() {
+        if (handle != nullptr) {
+            DeleteObject(handle);
+        }
+    }
+};
+
+using FontKey = std::tuple<std::string, int, unsigned>;
+
+std::map<Color, GdiObject>& Brushes() {
+    static std::map<Color, GdiObject> brushes;
+    return brushes;
+}
+
+std::map<FontKey, GdiObject>& Fonts() {
+    static std::map<FontKey, GdiObject> fonts;
+    return fonts;
+}
+
+}  // namespace
+
+COLORREF ToColorRef(Color color) {
+    if (color == color::Default) {
+        return GetSysColor(COLOR_BTNFACE);
+    }
+    if ((color & 0x80000000u) != 0) {
+        return GetSysColor(static_cast<int>(color & 0xFF));
+    }
+    return static_cast<COLORREF>(color);
+}
+
+HBRUSH SolidBrush(Color color) {
+    if ((color & 0x80000000u) != 0 && color != color::Default) {
+        return GetSysColorBrush(static_cast<int>(color & 0xFF));
+    }
+    auto& brushes = Brushes();
+    auto found = brushes.find(color);
+    if (found == brushes.end()) {
+        found = brushes.emplace(color, GdiObject(CreateSolidBrush(ToColorRef(color)))).first;
+    }
+    return static_cast<HBRUSH>(found->second.handle);
+}
+
+HFONT CachedFont(const FontSpec& spec) {
+    FontKey key{spec.name != nullptr ? spec.name : "MS Sans Serif", spec.height, spec.style};
+    auto& fonts = Fonts();
+    auto found = fonts.find(key);
+    if (found == fonts.end()) {
+        HFONT font = CreateFontW(-spec.height, 0, 0, 0, (spec.style & kBold) ? FW_BOLD : FW_NORMAL,
+                                 (spec.style & kItalic) ? TRUE : FALSE,
+                                 (spec.style & kUnderline) ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
+        found = fonts.emplace(key, GdiObject(font)).first;
+    }
+    return static_cast<HFONT>(found->second.handle);
+}
+
+HFONT MessageFont() {
+    static GdiObject font = [] {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof(metrics);
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+            return GdiObject(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                         RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                         L"MS Sans Serif"));
+        }
+        metrics.lfMessageFont.lfCharSet = RUSSIAN_CHARSET;
+        return GdiObject(CreateFontIndirectW(&metrics.lfMessageFont));
+    }();
+    return static_cast<HFONT>(font.handle);
+}
+
+SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPrefix) {
+    std::wstring text = Wide(text1251);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, maxWidth > 0 ? maxWidth : 0, 0};
+    UINT format = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS;
+    if (maxWidth > 0) {
+        format |= DT_WORDBREAK;
+    }
+    if (noPrefix) {
+        format |= DT_NOPREFIX;
+    }
+    if (text.empty()) {
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        rect.right = 0;
+        rect.bottom = metrics.tmHeight;
+    } else {
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace zirk

@@ -1,0 +1,39 @@
+// Message boxes: our own window, so the titles and buttons are Russian on
+// every Windows.
+//
+// Structure, for tests that drive it from outside: a top-level window of
+// class "TMessageForm" whose caption is the title of its kind
+// ("Предупреждение", "Ошибка", "Информация", "Подтверждение"); children: a
+// STATIC with SS_ICON (the kind's system icon), a STATIC holding the message
+// (WM_GETTEXT reads it, \r\n included), and one BUTTON per answer with the
+// caption as window text, left to right in the order "Да", "Нет", "OK",
+// "Отмена", "Повтор", "Далее". The default button (BS_DEFPUSHBUTTON, has the
+// focus) is OK when present, else Yes, else Retry; Enter clicks it. Esc
+// answers Cancel when present, else No, else OK; a box with none of those
+// (Retry and Ignore) answers Retry to Esc. The close box answers as Esc.
+// Click a button with PostMessage(BM_CLICK).
+#pragma once
+
+#include <string_view>
+
+#include "ui/control.h"
+
+namespace zirk {
+
+enum MsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+
+enum MsgDlgBtn : unsigned {
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbRetry = 16,
+    mbIgnore = 32,
+};
+
+// Shows text1251 (lines broken by \r\n) modally and returns the answer:
+// ModalResult::Yes, No, OK, Cancel, Retry or Ignore. buttons is a set of
+// MsgDlgBtn (mbYes | mbNo); an empty set shows OK.
+ModalResult MessageDlg(std::string_view text1251, MsgDlgType type, unsigned buttons);
+
+}  // namespace zirk
