@@ -19,24 +19,6 @@ bool StartsParagraph(std::string_view line, std::string_view trimmed) {
 
 }  // namespace
 
-std::vector<std::string> SplitDocumentLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(bytes.substr(pos));
-            break;
-        }
-        lines.emplace_back(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') {
-            ++pos;
-        }
-    }
-    return lines;
-}
-
 std::vector<std::string> FlowDocument(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     std::string pending;
@@ -66,7 +48,7 @@ std::vector<std::string> FlowDocument(const std::vector<std::string>& lines) {
 std::string FlowDocumentText(std::string_view bytes) {
     std::string text;
     bool first = true;
-    for (const std::string& line : FlowDocument(SplitDocumentLines(bytes))) {
+    for (const std::string& line : FlowDocument(SplitTextLines(bytes))) {
         if (!first) {
             text += "\r\n";
         }

@@ -9,10 +9,6 @@
 
 namespace zirk {
 
-// Lines of a text file: a line ends with CR LF, LF alone or CR alone (old
-// Mac files); the text after the last line break is a line when not empty.
-std::vector<std::string> SplitDocumentLines(std::string_view bytes);
-
 // Paragraph flow. A line starts a new paragraph when it is empty, or when
 // its trimmed text begins with "-", "*" or "COPYRIGHT" (any case); each
 // empty line gives one empty viewer line. Other lines join the pending

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zirk {
 
@@ -20,6 +21,10 @@ bool EqualsNoCase1251(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+
+// Lines of a text: a line ends with CR LF, LF alone or CR alone; the text
+// after the last line break is a line when it is not empty.
+std::vector<std::string> SplitTextLines(std::string_view text);
 
 // Windows-1251 <-> UTF-16. The reverse direction maps a character that the
 // code page cannot hold to '?' and reports it through *lossless (if given).

@@ -52,27 +52,5 @@ TEST(DocumentFlow, RussianTextFlowsUnchanged) {
     EXPECT_EQ(FlowDocument(in), Lines{Ru("Учебная система программирования. Авторские права")});
 }
 
-TEST(DocumentLines, LineEnds) {
-    struct Case {
-        std::string bytes;
-        Lines lines;
-    } cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"\r\n", {""}},
-        {"\n\n", {"", ""}},
-        {"a\rb\r\n", {"a", "b"}},
-        {"a\r\r\nb", {"a", "", "b"}},
-        {"a\n\rb", {"a", "", "b"}},
-        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SplitDocumentLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
-    }
-}
-
 }  // namespace
 }  // namespace zirk

@@ -214,7 +214,10 @@ TEST(InstallerSettings, ExcludeDirStopsAtAGapAndAfterTwenty) {
 
     Ini many;
     for (int k = 1; k <= 25; ++k) {
-        many[{"ExcludeDir", std::to_string(k)}] = "D" + std::to_string(k);
+        // Built by appending: GCC 12 at -O3 warns falsely on "D" + to_string.
+        std::string name = "D";
+        name += std::to_string(k);
+        many[{"ExcludeDir", std::to_string(k)}] = name;
     }
     asked.clear();
     const InstallParams capped = ReadSettings(many, &asked);

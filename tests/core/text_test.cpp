@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zirk {
 namespace {
@@ -190,6 +191,28 @@ TEST(Ru, ConvertsOrThrows) {
     EXPECT_EQ(Ru(""), "");
     EXPECT_THROW(Ru("中文"), std::invalid_argument);
     EXPECT_THROW(Ru("\xD0"), std::invalid_argument);
+}
+
+TEST(TextLines, LineEnds) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\rb\r\n", {"a", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitTextLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#include "core/install_report.h"
+
+#include "core/text.h"
+
+namespace zirk {
+namespace {
+
+std::string Paragraph(std::string_view heading, const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return {};
+    }
+    std::string text(heading);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        text += '"';
+        text += paths[i];
+        text += '"';
+    }
+    text += ".\r\n";
+    return text;
+}
+
+std::string GroupSentence(const InstallParams& params) {
+    return Ru("Ярлыки ") + params.ProductKindGen + " " + params.ProductName +
+           Ru(" помещены в группу \"") + ProgramGroupDisplayName(params.ProgramGroup) +
+           Ru("\" раздела \"Программы\" меню \"Пуск\".");
+}
+
+}  // namespace
+
+std::string ProgramGroupDisplayName(std::string_view programGroup) {
+    if (!programGroup.empty() && programGroup.front() == '\\') {
+        programGroup.remove_prefix(1);
+    }
+    return std::string(programGroup.substr(0, 100));
+}
+
+std::string GroupFailureText(std::string_view programGroup) {
+    return Ru("Не удалось создать программную группу \"") + ProgramGroupDisplayName(programGroup) +
+           "\".\r\n";
+}
+
+std::string FailedUpdatesParagraph(const std::vector<std::string>& paths) {
+    return Paragraph(Ru("Не удалось обновить следующие файлы: \r\n"), paths);
+}
+
+std::string FailedCreationsParagraph(const std::vector<std::string>& paths) {
+    return Paragraph(Ru("Не удалось создать следующие файлы: \r\n"), paths);
+}
+
+std::string FailedLinksParagraph(const std::vector<std::string>& paths) {
+    return Paragraph(Ru("Не удалось создать следующие ярлыки: \r\n"), paths);
+}
+
+CompletionReport BuildCompletionReport(const InstallParams& params, const InstallFailures& failures,
+                                       bool postInstallFileExists) {
+    const std::string& kind = params.ProductKind;
+    const std::string& kindGen = params.ProductKindGen;
+    const std::string& product = params.ProductName;
+    const bool groupShown = params.LinkCount() > 0 && params.StartMenuLinks;
+    const bool problems = failures.HasProblems();
+    const bool postInstall =
+        !params.PostInstallFile.empty() && postInstallFileExists && params.RunSetup;
+
+    CompletionReport report;
+    std::string& text = report.Text;
+    if (problems) {
+        text = Ru("Установка ") + kindGen + " " + product + Ru(" завершена.\r\n");
+        if (failures.GroupFailed) {
+            // The group's shortcuts failed with it: the group sentence says it.
+            text += FailedUpdatesParagraph(failures.FailedUpdates);
+            text += FailedCreationsParagraph(failures.FailedCreations);
+            text += GroupFailureText(params.ProgramGroup);
+        } else {
+            if (groupShown) {
+                text += GroupSentence(params) + "\r\n";
+            }
+            text += FailedUpdatesParagraph(failures.FailedUpdates);
+            text += FailedCreationsParagraph(failures.FailedCreations);
+            text += FailedLinksParagraph(failures.FailedLinks);
+        }
+        text += Ru("Из-за указанных проблем ") + kind + " " + product +
+                Ru(" может работать не вполне корректно.\r\n");
+        text += Ru("Рекомендуется перезагрузить компьютер и повторно выполнить установку ") +
+                kindGen + " " + product + ".";
+    } else {
+        text = Ru("Установка ") + kindGen + " " + product + Ru(" успешно завершена.");
+        if (groupShown) {
+            text += "\r\n" + GroupSentence(params);
+        }
+        if (postInstall) {
+            text += params.PostInstallNotice;
+        }
+    }
+    report.Show = problems || params.FinalMessage;
+    report.RunPostInstall = !problems && postInstall;
+    return report;
+}
+
+}  // namespace zirk

@@ -1,0 +1,48 @@
+// The texts of the installer's completion report, built from the failures
+// collected during the run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/install_params.h"
+
+namespace zirk {
+
+// Failures collected while files are placed and shortcuts are made.
+struct InstallFailures {
+    std::vector<std::string> FailedUpdates;    // destinations not replaced
+    std::vector<std::string> FailedCreations;  // kept files that could not be created
+    std::vector<std::string> FailedLinks;      // shortcut paths without ".lnk"
+    bool GroupFailed = false;                  // the Start-menu group was not created
+
+    bool HasProblems() const {
+        return !FailedUpdates.empty() || !FailedCreations.empty() || !FailedLinks.empty() ||
+               GroupFailed;
+    }
+};
+
+// The program group as the user sees it: without its leading backslash, at
+// most 100 characters.
+std::string ProgramGroupDisplayName(std::string_view programGroup);
+
+// "Не удалось создать программную группу "{group}".\r\n"
+std::string GroupFailureText(std::string_view programGroup);
+
+// heading + "\"p1\", \"p2\"" + ".\r\n"; empty for an empty list.
+std::string FailedUpdatesParagraph(const std::vector<std::string>& paths);
+std::string FailedCreationsParagraph(const std::vector<std::string>& paths);
+std::string FailedLinksParagraph(const std::vector<std::string>& paths);
+
+struct CompletionReport {
+    std::string Text;
+    bool Show = false;            // problems, or the settings ask for the final message
+    bool RunPostInstall = false;  // start the post-installation program afterwards
+};
+
+// postInstallFileExists: whether params.PostInstallFile (expanded) exists.
+CompletionReport BuildCompletionReport(const InstallParams& params, const InstallFailures& failures,
+                                       bool postInstallFileExists);
+
+}  // namespace zirk

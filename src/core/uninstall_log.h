@@ -1,0 +1,41 @@
+// The uninstall log read by the outside uninstaller: its first line carries
+// the uninstaller's four texts, then one full path per line, CR LF after
+// every line. A later installation into the same folder extends it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/install_params.h"
+
+namespace zirk {
+
+// InstallDir\UNINST\{logName}
+std::string UninstallLogPath(std::string_view installDir, std::string_view logName);
+
+// The four texts, each followed by "|".
+std::string UninstallLogHeader(const std::array<std::string, 4>& texts);
+
+// The log's lines when the extraction starts: the header, then the extra
+// lines with %INSTALLDIR% expanded.
+std::vector<std::string> InitialLogLines(const InstallParams& params, std::string_view installDir);
+
+// Every line followed by CR LF.
+std::string JoinLogLines(const std::vector<std::string>& lines);
+
+// Extends an existing log: its lines stay as they are, header included; each
+// line of this run's logLines from the second on that the log does not yet
+// hold (1251 case rules) is appended in order. An existing log without any
+// line gets this run's lines whole, so the uninstaller still finds its texts.
+std::vector<std::string> MergeUninstallLog(const std::vector<std::string>& existing,
+                                           const std::vector<std::string>& logLines);
+
+// The file's new content: logLines alone when there is no log yet, else the
+// merge with the existing file's bytes.
+std::string UninstallLogContent(std::optional<std::string_view> existingBytes,
+                                const std::vector<std::string>& logLines);
+
+}  // namespace zirk

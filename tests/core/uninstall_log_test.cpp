@@ -1,0 +1,73 @@
+#include "core/uninstall_log.h"
+
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace zirk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(UninstallLog, HeaderAndInitialLines) {
+    InstallParams p;
+    FillProductParams(p, {}, "setup.exe");
+    EXPECT_EQ(InitialLogLines(p, "C:\\ZIRK"),
+              Lines{Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+                       "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+                       "удалена, за исключением следующих файлов:|")});
+    p.UninstallExtras = {"%InstallDir%\\extra.txt", "plain"};
+    const Lines lines = InitialLogLines(p, "D:\\Z");
+    EXPECT_EQ(lines, (Lines{lines[0], "D:\\Z\\extra.txt", "plain"}));
+    EXPECT_EQ(p.UninstallExtras[0], "%InstallDir%\\extra.txt");
+    EXPECT_EQ(UninstallLogPath("C:\\ZIRK", p.UninstallLogName), "C:\\ZIRK\\UNINST\\zirk.log");
+}
+
+TEST(UninstallLog, NewLogEveryLineEndsWithCrLf) {
+    EXPECT_EQ(UninstallLogContent(std::nullopt, {"T|Q|F|P|", "C:\\Z\\a", "C:\\Z\\b"}),
+              "T|Q|F|P|\r\nC:\\Z\\a\r\nC:\\Z\\b\r\n");
+}
+
+TEST(UninstallLog, SecondInstallationExtendsTheLog) {
+    const std::string existing =
+        Ru("Old|texts|") + "\r\nC:\\Z\\a.txt\r\n" + Ru("C:\\Z\\Папка\\Ёж.txt") + "\r\nC:\\Z\\b.txt";
+    const Lines run = {"New|texts|",      "C:\\Z\\A.TXT", Ru("c:\\z\\ПАПКА\\ёж.TXT"),
+                       "C:\\Z\\new.txt",  "C:\\Z\\B.txt", "C:\\Z\\new.txt",
+                       "C:\\Z\\later.txt"};
+    EXPECT_EQ(UninstallLogContent(existing, run),
+              Ru("Old|texts|") + "\r\nC:\\Z\\a.txt\r\n" + Ru("C:\\Z\\Папка\\Ёж.txt") +
+                  "\r\nC:\\Z\\b.txt\r\nC:\\Z\\new.txt\r\nC:\\Z\\later.txt\r\n");
+}
+
+TEST(UninstallLog, MergeEdges) {
+    struct Case {
+        const char* what;
+        Lines existing;
+        Lines run;
+        Lines merged;
+    } cases[] = {
+        {"run's header never appended", {"Old|", "x"}, {"New|", "x"}, {"Old|", "x"}},
+        {"header text equal to a path of the old log", {"H|", "p"}, {"p", "q"}, {"H|", "p", "q"}},
+        {"old duplicates and blank lines stay",
+         {"H|", "", "a", "a"},
+         {"H|", "a", "b"},
+         {"H|", "", "a", "a", "b"}},
+        {"empty old log gets the whole run", {}, {"H|", "a"}, {"H|", "a"}},
+        {"run with only its header", {"H|", "a"}, {"H|"}, {"H|", "a"}},
+        {"case of Cyrillic letters ignored",
+         {"H|", Ru("Я")},
+         {"H|", Ru("я"), Ru("ю")},
+         {"H|", Ru("Я"), Ru("ю")}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MergeUninstallLog(c.existing, c.run), c.merged) << c.what;
+    }
+}
+
+TEST(UninstallLog, LfOnlyAndEmptyFiles) {
+    EXPECT_EQ(UninstallLogContent(std::string("H|\na\n"), {"X|", "A", "b"}), "H|\r\na\r\nb\r\n");
+    EXPECT_EQ(UninstallLogContent(std::string(), {"H|", "a"}), "H|\r\na\r\n");
+}
+
+}  // namespace
+}  // namespace zirk
