@@ -217,3 +217,68 @@ TEST(TextLines, LineEnds) {
 
 }  // namespace
 }  // namespace zirk
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace zirk {
+namespace {
+
+// The system's own code-page tables, as an independent check of ours.
+std::u16string SystemToWide(UINT codePage, const std::string& bytes) {
+    std::wstring wide(bytes.size(), L'\0');
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                      wide.data(), static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n : 0);
+    return std::u16string(wide.begin(), wide.end());
+}
+
+TEST(SystemTables, Cp1251MatchesWindows) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Cp1251ToUtf16(byte), SystemToWide(1251, byte)) << "byte " << b;
+    }
+}
+
+TEST(SystemTables, Cp866MatchesWindows) {
+    for (int b = 0x80; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::wstring wide = [&] {
+            const std::u16string w = SystemToWide(866, byte);
+            return std::wstring(w.begin(), w.end());
+        }();
+        char out[8] = {};
+        BOOL usedDefault = FALSE;
+        const int n = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                          static_cast<int>(wide.size()), out, sizeof out, nullptr,
+                                          &usedDefault);
+        bool ok = false;
+        const std::string ours = Cp866ToCp1251(byte, &ok);
+        EXPECT_EQ(ok, !usedDefault) << "byte " << b;
+        if (ok) {
+            EXPECT_EQ(ours, std::string(out, n)) << "byte " << b;
+        }
+    }
+}
+
+TEST(SystemTables, UpperMatchesWindowsLetters) {
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98) {
+            continue;
+        }
+        const std::string byte(1, static_cast<char>(b));
+        std::u16string wide = Cp1251ToUtf16(byte);
+        wchar_t c = static_cast<wchar_t>(wide[0]);
+        CharUpperBuffW(&c, 1);
+        bool lossless = false;
+        std::string upper = Utf16ToCp1251(std::u16string(1, static_cast<char16_t>(c)), &lossless);
+        if (!lossless) {
+            upper = byte;  // the capital is not in the code page
+        }
+        EXPECT_EQ(Upper1251(byte), upper) << "byte " << b;
+    }
+}
+
+}  // namespace
+}  // namespace zirk
+#endif
