@@ -54,14 +54,18 @@ constexpr char16_t Cp1251Char(unsigned char byte) {
 
 // Simple Unicode upper-case mapping for the letters 1251 can hold.
 constexpr char32_t UnicodeUpper(char32_t c) {
-    if (c >= U'a' && c <= U'z')
+    if (c >= U'a' && c <= U'z') {
         return c - 0x20;
-    if (c >= 0x0430 && c <= 0x044F)
-        return c - 0x20;  // а..я
-    if (c >= 0x0450 && c <= 0x045F)
-        return c - 0x50;  // ѐ..џ
-    if (c == 0x0491)
-        return 0x0490;  // ґ
+    }
+    if (c >= 0x0430 && c <= 0x044F) {  // а..я
+        return c - 0x20;
+    }
+    if (c >= 0x0450 && c <= 0x045F) {  // ѐ..џ
+        return c - 0x50;
+    }
+    if (c == 0x0491) {  // ґ
+        return 0x0490;
+    }
     return c;
 }
 
@@ -70,11 +74,13 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
     for (int b = 0; b < 256; ++b) {
         table[b] = static_cast<unsigned char>(b);
         const char16_t c = Cp1251Char(static_cast<unsigned char>(b));
-        if (c == kNone)
+        if (c == kNone) {
             continue;
+        }
         const char32_t upper = UnicodeUpper(c);
-        if (upper == c)
+        if (upper == c) {
             continue;
+        }
         for (int u = 0; u < 256; ++u) {
             if (Cp1251Char(static_cast<unsigned char>(u)) == upper) {
                 table[b] = static_cast<unsigned char>(u);
@@ -90,13 +96,19 @@ constexpr std::array<unsigned char, 256> kUpper1251 = MakeUpperTable();
 // The byte of a character in 1251, or -1 when the code page has none.
 // U+0098 stands for the unassigned byte, as Windows maps it.
 int UnicodeToCp1251(char32_t c) {
-    if (c < 0x80)
+    if (c < 0x80) {
         return static_cast<int>(c);
-    if (c == 0x0098)
+    }
+    if (c == 0x0098) {
         return 0x98;
-    for (int i = 0; i < 128; ++i) {
-        if (kCp1251High[i] == c)
+    }
+    if (c >= 0x0410 && c <= 0x044F) {  // А..я, the bulk of every text
+        return static_cast<int>(c - 0x0410 + 0xC0);
+    }
+    for (int i = 0; i < 64; ++i) {
+        if (kCp1251High[i] == c) {
             return 0x80 + i;
+        }
     }
     return -1;
 }
@@ -119,11 +131,17 @@ bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& out) {
         ++pos;
         return true;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, c = lead & 0x1F, min = 0x80;
+        extra = 1;
+        c = lead & 0x1F;
+        min = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, c = lead & 0x0F, min = 0x800;
+        extra = 2;
+        c = lead & 0x0F;
+        min = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, c = lead & 0x07, min = 0x10000;
+        extra = 3;
+        c = lead & 0x07;
+        min = 0x10000;
     } else {
         ++pos;
         return false;
@@ -167,22 +185,25 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
+        }
     }
     return out;
 }
 
 std::string Upper1251(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
+    for (char& c : out) {
         c = static_cast<char>(kUpper1251[static_cast<unsigned char>(c)]);
+    }
     return out;
 }
 
 bool EqualsNoCase1251(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (kUpper1251[static_cast<unsigned char>(a[i])] !=
             kUpper1251[static_cast<unsigned char>(b[i])]) {
@@ -194,15 +215,17 @@ bool EqualsNoCase1251(std::string_view a, std::string_view b) {
 
 std::string TrimLeft(std::string_view text) {
     std::size_t begin = 0;
-    while (begin < text.size() && IsBlank(text[begin]))
+    while (begin < text.size() && IsBlank(text[begin])) {
         ++begin;
+    }
     return std::string(text.substr(begin));
 }
 
 std::string TrimRight(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
+    while (end > 0 && IsBlank(text[end - 1])) {
         --end;
+    }
     return std::string(text.substr(0, end));
 }
 
@@ -260,8 +283,9 @@ std::string Utf16ToCp1251(std::u16string_view text, bool* lossless) {
             out += static_cast<char>(b);
         }
     }
-    if (lossless != nullptr)
+    if (lossless != nullptr) {
         *lossless = all;
+    }
     return out;
 }
 
@@ -269,8 +293,9 @@ bool IsValidUtf8(std::string_view text) {
     std::size_t pos = 0;
     char32_t c = 0;
     while (pos < text.size()) {
-        if (!DecodeUtf8(text, pos, c))
+        if (!DecodeUtf8(text, pos, c)) {
             return false;
+        }
     }
     return true;
 }
@@ -290,8 +315,9 @@ std::string Utf8ToCp1251(std::string_view text, bool* ok) {
             out += static_cast<char>(b);
         }
     }
-    if (ok != nullptr)
+    if (ok != nullptr) {
         *ok = all;
+    }
     return out;
 }
 
@@ -319,16 +345,18 @@ std::string Cp866ToCp1251(std::string_view text, bool* ok) {
             out += static_cast<char>(b);
         }
     }
-    if (ok != nullptr)
+    if (ok != nullptr) {
         *ok = all;
+    }
     return out;
 }
 
 std::string Ru(std::string_view utf8) {
     bool ok = false;
     std::string out = Utf8ToCp1251(utf8, &ok);
-    if (!ok)
+    if (!ok) {
         throw std::invalid_argument("text not representable in Windows-1251");
+    }
     return out;
 }
 
