@@ -30,8 +30,10 @@ struct Keys {
         k2 = kCrcTable[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
     }
 
+    // Only the low 16 bits of key 2 count (bits 8..15 of a product depend on
+    // nothing above bit 15 of its factors), so no mask is needed.
     unsigned char Stream() const {
-        const std::uint32_t t = (k2 & 0xFFFF) | 2;
+        const std::uint32_t t = k2 | 2;
         return static_cast<unsigned char>((t * (t ^ 1)) >> 8);
     }
 };
