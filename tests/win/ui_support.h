@@ -1,0 +1,130 @@
+// Helpers for the window-framework tests: they drive our own windows in the
+// test's process, the way a user would, by posting messages and running the
+// framework's loop.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/win32.h"
+#include "core/text.h"
+#include "ui/application.h"
+
+namespace zirk::test {
+
+// Runs the framework's loop until done() or the time is up; true when done.
+inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        App().ProcessMessages();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+inline void Pump(int milliseconds) {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+inline std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+inline std::string TextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+// Visible top-level windows of this thread with that class.
+inline std::vector<HWND> ThreadWindows(const std::wstring& className) {
+    struct State {
+        std::wstring className;
+        std::vector<HWND> found;
+    } state{className, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) noexcept -> BOOL {
+            auto* s = reinterpret_cast<State*>(data);
+            if (IsWindowVisible(window) && ClassOf(window) == s->className) {
+                s->found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+// Child windows of a window, in creation (tab) order, optionally one class only.
+inline std::vector<HWND> Children(HWND parent, const std::wstring& className = {}) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (className.empty() || ClassOf(child) == className) {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+// Calls action once with the first visible window of className that this
+// thread shows, from inside whatever loop is running (a modal one included).
+class WhenShown {
+public:
+    WhenShown(std::wstring className, std::function<void(HWND)> action)
+        : className_(std::move(className)), action_(std::move(action)) {
+        current_ = this;
+        timer_ = SetTimer(nullptr, 0, 15, &WhenShown::Tick);
+    }
+    ~WhenShown() {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+    bool Done() const { return done_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept {
+        WhenShown* self = current_;
+        if (self == nullptr || self->done_ || self->busy_) {
+            return;
+        }
+        const auto windows = ThreadWindows(self->className_);
+        if (windows.empty()) {
+            return;
+        }
+        self->busy_ = true;
+        self->done_ = true;
+        try {
+            self->action_(windows.front());
+        } catch (...) {
+        }
+        self->busy_ = false;
+    }
+
+    static inline WhenShown* current_ = nullptr;
+    std::wstring className_;
+    std::function<void(HWND)> action_;
+    UINT_PTR timer_ = 0;
+    bool done_ = false;
+    bool busy_ = false;
+};
+
+inline void PostKey(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+}  // namespace zirk::test
