@@ -418,11 +418,11 @@ void ZipReader::ReadEntry(DirectoryWalker& walker, Entry& entry) {
         name->pop_back();
     std::replace(name->begin(), name->end(), '/', '\\');
     entry.info.name = std::move(*name);
-    entry.info.encrypted = (entry.flags & kFlagEncrypted) != 0;
-    // A folder has no data, whatever its sizes say.
+    // A folder has no data, whatever its sizes and flags say.
+    entry.info.encrypted = !entry.info.isFolder && (entry.flags & kFlagEncrypted) != 0;
     entry.info.size = entry.info.isFolder ? 0 : values.uncompressed;
     entry.info.attributes = Attributes(entry.host, external, entry.info.isFolder);
-    if (!entry.info.isFolder && entry.info.encrypted && entry.compressedSize < kZipCryptHeaderSize)
+    if (entry.info.encrypted && entry.compressedSize < kZipCryptHeaderSize)
         FailEntry(ZipErrorKind::Malformed, index, "encrypted data shorter than their header");
 
     ReadLocalHeader(entry);
@@ -525,7 +525,7 @@ void ZipReader::Extract(std::string_view password, ZipSink& sink) {
 void ZipReader::ExtractEntry(const Entry& entry, std::string_view password, ZipSink& sink) {
     const ZipEntryInfo& info = entry.info;
     DataStream data{entry.dataOffset, info.isFolder ? 0 : entry.compressedSize, std::nullopt};
-    if (info.encrypted && !info.isFolder) {
+    if (info.encrypted) {
         unsigned char header[kZipCryptHeaderSize];
         ReadExact(data.position, header, kZipCryptHeaderSize);
         data.position += kZipCryptHeaderSize;
