@@ -228,7 +228,7 @@ TEST(ClearReadOnly, RemovesOnlyTheReadOnlyBit) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        const std::string path = dir / ("f" + std::to_string(index++));
+        const std::string path = dir / std::string("f").append(std::to_string(index++));
         WriteFile(path);
         ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), c.before));
         // The file system may add bits of its own (Wine reports ARCHIVE).
