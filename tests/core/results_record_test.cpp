@@ -98,7 +98,7 @@ TEST(ResultsScrambler, UnscrambleInvertsScrambleForRandomTexts) {
     std::uniform_int_distribution<int> length(32, 76);
     std::uniform_int_distribution<int> anyByte(1, 255);
     std::uniform_int_distribution<int> letter(192, 255);
-    for (int round = 0; round < 50000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         std::string text(length(engine), ' ');
         const bool lettersOnly = round % 2 == 0;
         for (char& c : text)

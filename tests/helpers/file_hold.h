@@ -1,0 +1,68 @@
+// Reads what argv_recorder.exe wrote (see argv_recorder.cpp), as program
+// texts in Windows-1251.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+
+namespace zirk::testing {
+
+struct ArgvRecord {
+    std::string cwd;
+    std::string commandLine;
+    int show = -1;
+    std::vector<std::string> args;
+};
+
+// Waits up to timeoutMs for the record file, then parses it.
+inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int timeoutMs = 10000) {
+    for (int waited = 0; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+         waited += 20) {
+        if (waited >= timeoutMs) {
+            return std::nullopt;
+        }
+        Sleep(20);
+    }
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    ArgvRecord record;
+    std::string line;
+    while (std::getline(content, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const std::string value = Utf8ToCp1251(line.substr(equals + 1));
+        if (key == "cwd") {
+            record.cwd = value;
+        } else if (key == "cmdline") {
+            record.commandLine = value;
+        } else if (key == "show") {
+            record.show = std::stoi(value);
+        } else if (key == "arg") {
+            record.args.push_back(value);
+        }
+    }
+    return record;
+}
+
+// Folder of the helper programs: %ZIRK_TEST_BIN%.
+inline std::wstring HelperProgram(const std::wstring& name) {
+    wchar_t folder[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"ZIRK_TEST_BIN", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return std::wstring();
+    }
+    return std::wstring(folder, length) + L"\\" + name;
+}
+
+}  // namespace zirk::testing
