@@ -128,15 +128,17 @@ const std::string kFolder = Ru("Папка");
 const std::string kSubFolder = Ru("Папка\\Вложенная");
 const std::string kNumbers = Ru("Папка\\числа.txt");
 
-// The same tree packed by Info-ZIP into a file, by Info-ZIP into a pipe, and
-// by 7-Zip: three ways of encrypting, descriptors or none, three name
-// conventions, and each tool's own order.
+// The same tree packed by Info-ZIP into a file (plain and with ZIP64 records),
+// by Info-ZIP into a pipe, and by 7-Zip: descriptors or none, two check
+// bytes, two name conventions, and each tool's own order.
 TEST(ZipReader, ExtractsTheTreeFromEveryTool) {
     struct Case {
         const char* fixture;
         std::vector<std::string> order;
     } cases[] = {
         {"infozip.zip",
+         {"readme.txt", "empty.txt", "random.bin", "locked.txt", kFolder, kSubFolder, kNumbers}},
+        {"infozip64.zip",
          {"readme.txt", "empty.txt", "random.bin", "locked.txt", kFolder, kSubFolder, kNumbers}},
         {"infozip_stream.zip",
          {"readme.txt", "empty.txt", "random.bin", "locked.txt", kFolder, kSubFolder, kNumbers}},
@@ -231,15 +233,22 @@ TEST(ZipReader, SkipsEncryptedEntriesUnderAWrongPassword) {
     for (const char* fixture : {"infozip.zip", "7zip.zip", "mixed.zip"}) {
         SCOPED_TRACE(fixture);
         const RecordingSink sink = ExtractBytes(ReadFixture(fixture), "secret2");
+        int skipped = 0;
         for (const Record& r : sink.records) {
             if (r.info.encrypted) {
-                EXPECT_FALSE(r.begun) << r.info.name;
-                EXPECT_EQ(r.fault, ZipFault::BadPassword) << r.info.name;
+                // One wrong password in 256 passes the check byte; the data
+                // then fail to inflate or to match their CRC.
+                EXPECT_NE(r.fault, ZipFault::None) << r.info.name;
+                if (!r.begun) {
+                    EXPECT_EQ(r.fault, ZipFault::BadPassword) << r.info.name;
+                    ++skipped;
+                }
             } else {
                 EXPECT_TRUE(r.begun && r.ended) << r.info.name;
                 EXPECT_EQ(r.fault, ZipFault::None) << r.info.name;
             }
         }
+        EXPECT_GT(skipped, 0);
         EXPECT_EQ(sink.percents.back(), 100);
     }
 }
