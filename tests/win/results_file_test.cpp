@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../helpers/file_hold.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "common/handles.h"
@@ -16,6 +17,7 @@
 namespace zirk {
 namespace {
 
+using zirk::testing::FileHold;
 using zirk::testing::TestFolder;
 
 void WriteBytes(const std::string& path, const std::string& content) {
@@ -349,6 +351,33 @@ TEST(ResultsFile, OwnerOfADamagedOrMissingHeaderIsEmpty) {
 
     WriteBytes(path, content.substr(0, 2 * 79));
     EXPECT_EQ(ReadResultsOwner(dir.Path()), "");
+}
+
+// The exercise collection running with the file open: nothing is changed
+// while it holds it; reading the owner needs no more than it shares.
+TEST(ResultsFile, FileHeldByAnotherProgram) {
+    SetupFolder setup;
+    TestFolder dir;
+    const std::string path = dir / "Results.qrx";
+    RandomGenerator random(6);
+    CreateResultsFile(dir.Path(), "Anna", "|10ZIRK1", setup.setupDir, random);
+    const std::string original = ReadBytes(path);
+
+    struct Case {
+        const wchar_t* share;
+        bool ownerReadable;
+    };
+    for (const Case& c : {Case{L"none", false}, Case{L"readwrite", true}}) {
+        FileHold hold(Wide(path), c.share);
+        EXPECT_EQ(ReadResultsHeader(dir.Path()).result, kResultsCannotOpen) << c.share;
+        EXPECT_EQ(SetResultsEnvironment(dir.Path(), 16, "ZIRK2"), kResultsCannotOpen);
+        EXPECT_EQ(ReadResultsOwner(dir.Path()).empty(), !c.ownerReadable) << c.share;
+        EXPECT_EQ(ResultsFileSize(path), c.ownerReadable ? 237u : 0u) << c.share;
+        EXPECT_FALSE(DeleteResultsFile(dir.Path())) << c.share;
+        EXPECT_THROW(CreateResultsFile(dir.Path(), "B", "", setup.setupDir, random), InOutError);
+        hold.Release();
+        EXPECT_EQ(ReadBytes(path), original) << c.share;
+    }
 }
 
 TEST(ResultsFile, DeleteClearsReadOnlyAndReportsALockedFile) {
