@@ -91,12 +91,12 @@ TEST(ResultsScrambler, ShuffleMovesEvenPositionsForwardAndOddOnesBackReversed) {
     EXPECT_EQ(UnshuffleText("bdfeca"), "abcdef");
 }
 
-// Any text of 32 to 76 characters, any byte but NUL, comes back as
+// Any text of 32 to 76 characters, of any bytes, comes back as
 // FromCp866(ToCp866(text)) and valid.
 TEST(ResultsScrambler, UnscrambleInvertsScrambleForRandomTexts) {
     std::mt19937 engine(20240601);
     std::uniform_int_distribution<int> length(32, 76);
-    std::uniform_int_distribution<int> anyByte(1, 255);
+    std::uniform_int_distribution<int> anyByte(0, 255);
     std::uniform_int_distribution<int> letter(192, 255);
     for (int round = 0; round < 20000; ++round) {
         std::string text(length(engine), ' ');
