@@ -1,0 +1,121 @@
+#include "setup/environment.h"
+
+#include "common/files.h"
+#include "core/text.h"
+#include "setup/results_file.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr char kExecutableName[] = "ZirkQRX.exe";
+
+std::string ResetCaption() {
+    return Ru("Сброс");
+}
+
+// The folder part of a path with its trailing backslash ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\:/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    return path.substr(FolderOf(path).size());
+}
+
+}  // namespace
+
+std::vector<std::string> ExecutableCandidates(const SetupState& state, const TEnvir& envir) {
+    return {
+        state.SetupDir + kExecutableName,
+        state.SetupDir + envir.Code + envir.VersionText + "\\" + kExecutableName,
+        "C:\\Program files\\ZIRK\\ZirkQRX.exe",
+        "D:\\Program files\\ZIRK\\ZirkQRX.exe",
+        "C:\\ZirkQRX\\ZirkQRX.exe",
+        "D:\\ZirkQRX\\ZirkQRX.exe",
+        "C:\\Program files\\ZirkQRX\\ZirkQRX.exe",
+        "D:\\Program files\\ZirkQRX\\ZirkQRX.exe",
+    };
+}
+
+std::string SearchExecutable(const SetupState& state, const TEnvir& envir) {
+    for (const std::string& candidate : ExecutableCandidates(state, envir)) {
+        if (FileExists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+bool SearchMissingExecutable(SetupState& state, int envNumber) {
+    TEnvir& envir = state.EnvirTable.at(envNumber);
+    if (envir.ExePath.empty()) {
+        const std::string found = SearchExecutable(state, envir);
+        if (FileExists(found)) {
+            envir.ExePath = found;
+        }
+    }
+    return envir.ExePath.empty();
+}
+
+EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
+    TEnvir& envir = state.EnvirTable.at(envNumber);
+    EnvironmentView view;
+    if (envir.ExePath.empty()) {
+        envir.Status = {Ru("Исполняемый файл среды программирования ") + envir.DisplayName +
+                            Ru(" не найден.\r\nПопробуйте найти требуемый файл с помощью "
+                               "кнопки \"Обзор\"."),
+                        true};
+        view.Status = envir.Status;
+        view.ShowEnvironmentPage = true;
+        return view;
+    }
+
+    view.BrowseCaption = ResetCaption();
+    view.PathText = envir.ExePath;
+    envir.Status = {Ru("\r\nЗадачник настроен для использования в среде программирования ") +
+                        envir.DisplayName + ".",
+                    false};
+    view.Status = envir.Status;
+    if (envNumber != kZirkEnvironment) {
+        return view;
+    }
+    const std::string folder = FolderOf(envir.ExePath);
+    if (!FileExists(folder + envir.MarkerFile)) {
+        CopyFileOver(state.SetupDir + envir.MarkerFile, folder + envir.MarkerFile);
+    }
+    if (ResultsFileSize(folder + kResultsFileName) == 0) {
+        CreateResultsFile(folder, state.UserName, "|10" + EnvironmentKey(envir), state.SetupDir,
+                          state.Random);
+    }
+    return view;
+}
+
+std::optional<ExecutableDialog> BeginBrowse(const SetupState& state, int envNumber) {
+    const auto entry = state.EnvirTable.find(envNumber);
+    if (envNumber != kZirkEnvironment || entry == state.EnvirTable.end() ||
+        !entry->second.ExePath.empty()) {
+        return std::nullopt;
+    }
+    return ExecutableDialog{state.SetupDir,
+                            Ru("Выбор исполняемого файла среды ") + entry->second.DisplayName,
+                            Ru("Исполняемые файлы (*.exe)|*.exe"), "exe"};
+}
+
+EnvironmentView TakeChosenExecutable(SetupState& state, int envNumber, const std::string& path) {
+    TEnvir& envir = state.EnvirTable.at(envNumber);
+    envir.ExePath = path;
+    if (Upper1251(FileNameOf(path)).find("QRX") == std::string::npos) {
+        envir.ExePath.clear();
+    }
+    EnvironmentView view;
+    view.PathText = envir.ExePath;
+    if (!envir.ExePath.empty()) {
+        view.BrowseCaption = ResetCaption();
+    }
+    view.Status = envir.Status;
+    return view;
+}
+
+}  // namespace zirk

@@ -1,0 +1,248 @@
+// XL.INI and ZIRK.ini through the system's profile functions under Wine:
+// loading with its checks, saving in groups, the import and export through
+// a directory named on the command line, a read-only setup folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/files.h"
+#include "core/text.h"
+#include "setup/environment.h"
+#include "setup/results_file.h"
+#include "setup/setup_settings.h"
+#include "setup_test_support.h"
+
+namespace zirk {
+namespace {
+
+using testing::IniValue;
+using testing::PutFile;
+using testing::ReadWholeFile;
+using testing::ScriptedUser;
+using testing::SetupFolder;
+using testing::TestFolder;
+
+// FormCreate's steps around the settings, up to the environment's status.
+void StartUp(SetupFolder& setup, ScriptedUser& user) {
+    LoadSettings(setup.state, user);
+    SearchMissingExecutable(setup.state, kZirkEnvironment);
+    RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
+}
+
+TEST(SetupSettings, NoSettingsFileAtStartAndWhatCloseWrites) {
+    SetupFolder setup;
+    ScriptedUser user;
+    StartUp(setup, user);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(setup.state.WorkDirectory, "");
+    EXPECT_EQ(setup.state.WorkLabel, "");
+    EXPECT_EQ(setup.state.UserName, DefaultUserName());
+    EXPECT_EQ(setup.Zirk().ExePath, setup / "ZirkQRX.exe");  // found, not read
+
+    SaveSettings(setup.state);
+    const std::string xl = setup / "XL.INI";
+    EXPECT_EQ(IniValue(xl, "EXE files", "ZIRK1"), setup / "ZirkQRX.exe");
+    EXPECT_EQ(IniValue(xl, "Packages", "ZIRK1"), "1");
+    EXPECT_EQ(IniValue(xl, "Work Directory", "Path"), "");
+    EXPECT_EQ(IniValue(xl, "Work Directory", "Label"), "");
+    EXPECT_EQ(IniValue(xl, "Libraries", "ZIRK1"), "<none>");
+    // Sections in the order they are saved.
+    const std::string text = ReadWholeFile(xl);
+    EXPECT_LT(text.find("[EXE files]"), text.find("[Packages]"));
+    EXPECT_LT(text.find("[Packages]"), text.find("[Work Directory]"));
+
+    const std::string zirk = setup / "ZIRK.ini";
+    EXPECT_EQ(IniValue(zirk, "Common", "WorkDir"), "");
+    EXPECT_EQ(IniValue(zirk, "Common", "UserName"), setup.state.UserName);
+}
+
+TEST(SetupSettings, StaleExecutableLineStaysWhenNothingIsFound) {
+    SetupFolder setup(/*withExecutable=*/false);
+    const std::string xl = setup / "XL.INI";
+    const std::string stale = "C:\\Gone\\ZirkQRX.exe";
+    PutFile(xl, "[EXE files]\r\nZIRK1=" + stale + "\r\n[Libraries]\r\nZIRK1=libs\r\n");
+    ScriptedUser user;
+    StartUp(setup, user);
+    EXPECT_EQ(setup.Zirk().ExePath, "");
+    EXPECT_EQ(setup.Zirk().Libraries, "libs");
+    EXPECT_TRUE(setup.Zirk().Status.Red);
+
+    SaveSettings(setup.state);
+    EXPECT_EQ(IniValue(xl, "EXE files", "ZIRK1"), stale);
+    EXPECT_EQ(IniValue(xl, "Packages", "ZIRK1"), "0");
+    EXPECT_EQ(IniValue(xl, "Libraries", "ZIRK1"), "libs");
+}
+
+TEST(SetupSettings, StalePathWrittenBackEmptyAndLabelCutTo25) {
+    SetupFolder setup;
+    TestFolder work;
+    const std::string label30 = Ru("Иванов Пётр Сергеевич 10А кл");  // 28
+    const std::string label = label30 + "xy";
+    ASSERT_EQ(label.size(), 30u);
+    const std::string xl = setup / "XL.INI";
+    struct Case {
+        std::string path;
+        std::string loaded;
+    };
+    const Case cases[] = {
+        {"C:\\No\\Such\\Folder", ""},
+        {work.Path(), work.Path()},
+        {work / "file.txt", ""},  // a file is not a working directory
+    };
+    PutFile(work / "file.txt");
+    for (const Case& c : cases) {
+        PutFile(xl, "[Work Directory]\r\nPath=" + c.path + "\r\nLabel=" + label + "\r\n");
+        ScriptedUser user;
+        StartUp(setup, user);
+        EXPECT_EQ(setup.state.WorkDirectory, c.loaded) << c.path;
+        EXPECT_EQ(setup.state.WorkLabel, label.substr(0, 25));
+
+        SaveSettings(setup.state);
+        EXPECT_EQ(IniValue(xl, "Work Directory", "Path"), c.loaded);
+        EXPECT_EQ(IniValue(xl, "Work Directory", "Label"), label.substr(0, 25));
+    }
+}
+
+TEST(SetupSettings, WorkDirGetsItsBackslashOnlyInZirkIni) {
+    SetupFolder setup;
+    TestFolder work;
+    ScriptedUser user;
+    StartUp(setup, user);
+    setup.state.WorkDirectory = work.Path();
+    SaveSettings(setup.state);
+    EXPECT_EQ(IniValue(setup / "ZIRK.ini", "Common", "WorkDir"), work.Path() + "\\");
+    EXPECT_EQ(IniValue(setup / "XL.INI", "Work Directory", "Path"), work.Path());
+}
+
+TEST(SetupSettings, EnvironmentCodeStampedAtCloseOnlyWhenKnown) {
+    SetupFolder setup;
+    ScriptedUser user;
+    StartUp(setup, user);  // gives SetupDir a results file "|10ZIRK1"
+    ASSERT_TRUE(FileExists(setup / "Results.qrx"));
+    // Rewrite the stored code so that the stamp shows.
+    ASSERT_EQ(SetResultsEnvironment(setup.state.SetupDir, 0, "OTHER7"), kResultsOk);
+
+    SaveSettings(setup.state);  // CurrentEnvCode empty: nothing written
+    EXPECT_EQ(ReadResultsHeader(setup.state.SetupDir).envCode, "OTHER7");
+
+    setup.state.CurrentEnvCode = "ZIRK";
+    setup.state.CurrentEnvNumber = 1;
+    SaveSettings(setup.state);
+    EXPECT_EQ(ReadResultsHeader(setup.state.SetupDir).envCode, "ZIRK1");
+}
+
+TEST(SetupSettings, ImportFromDirectoryArgumentAndExportBackToIt) {
+    SetupFolder setup;
+    TestFolder travel;
+    TestFolder work;
+    PutFile(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
+    PutFile(travel / "xl.ini",
+            "[Work Directory]\r\nPath=" + work.Path() + "\r\nLabel=travelled\r\n");
+
+    ReadCommandLine(setup.state, {"-fast", "C:\\No\\Such", travel.Path() + "\\"});
+    EXPECT_TRUE(setup.state.FastMode);
+    EXPECT_EQ(setup.state.ImportDir, travel.Path());
+    ImportSettings(setup.state);
+    ScriptedUser user;
+    StartUp(setup, user);
+    EXPECT_EQ(setup.state.WorkDirectory, work.Path());
+    EXPECT_EQ(setup.state.WorkLabel, "travelled");
+
+    setup.state.WorkLabel = "changed";
+    SaveSettings(setup.state);
+    EXPECT_EQ(ReadWholeFile(travel / "xl.ini"), ReadWholeFile(setup / "XL.INI"));
+    EXPECT_EQ(IniValue(travel / "xl.ini", "Work Directory", "Label"), "changed");
+}
+
+TEST(SetupSettings, DirectoryWithoutSettingsGetsThemAtClose) {
+    SetupFolder setup;
+    TestFolder travel;
+    PutFile(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
+    ReadCommandLine(setup.state, {travel.Path()});
+    ImportSettings(setup.state);
+    EXPECT_EQ(IniValue(setup / "XL.INI", "Work Directory", "Label"), "own");
+    EXPECT_FALSE(FileExists(travel / "xl.ini"));
+
+    ScriptedUser user;
+    StartUp(setup, user);
+    SaveSettings(setup.state);
+    EXPECT_EQ(IniValue(travel / "xl.ini", "Work Directory", "Label"), "own");
+}
+
+// Root ignores Unix permissions: a read-only folder for the test is a tmpfs
+// remounted read-only, prepared through a shell that Wine starts natively.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() : unixPath_("/tmp/zirk-ro-" + std::to_string(GetCurrentProcessId())) {
+        mounted_ =
+            Shell("mkdir -p " + unixPath_ + " && mount -t tmpfs -o size=1m tmpfs " + unixPath_) &&
+            DirectoryExists(Path()) && CanWrite();
+    }
+    ~ReadOnlyMount() { Shell("umount " + unixPath_ + "; rmdir " + unixPath_); }
+
+    bool Mounted() const { return mounted_; }
+    bool MakeReadOnly() { return Shell("mount -o remount,ro " + unixPath_) && !CanWrite(); }
+    std::string Path() const {
+        std::string path = "Z:" + unixPath_;
+        for (char& c : path) {
+            if (c == '/') {
+                c = '\\';
+            }
+        }
+        return path;
+    }
+
+private:
+    static bool Shell(const std::string& script) { return testing::RunUnixShell(script); }
+    bool CanWrite() const {
+        const std::string probe = Path() + "\\probe.tmp";
+        UniqueHandle file(
+            CreateFileW(Wide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const bool ok = file.Valid();
+        file.Reset();
+        DeleteFileW(Wide(probe).c_str());
+        return ok;
+    }
+
+    std::string unixPath_;
+    bool mounted_ = false;
+};
+
+TEST(SetupSettings, ReadOnlySetupFolderSavesNothingAndSaysNothing) {
+    ReadOnlyMount mount;
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    TestFolder work;
+    TestFolder travel;
+    SetupState state;
+    state.SetupDir = mount.Path() + "\\";
+    PutFile(state.SetupDir + "ZirkQRX.exe");
+    PutFile(state.SetupDir + "loadzirk.dat");
+    const std::string settings = "[Work Directory]\r\nPath=C:\\Old\r\nLabel=old\r\n";
+    PutFile(state.SetupDir + "XL.INI", settings);
+    ASSERT_TRUE(mount.MakeReadOnly());
+
+    FillEnvironmentTable(state);
+    ASSERT_TRUE(MarkPresentEnvironments(state));
+    ScriptedUser user;
+    LoadSettings(state, user);
+    SearchMissingExecutable(state, kZirkEnvironment);
+    // The results file beside the executable cannot be made here.
+    EXPECT_THROW(RefreshEnvironmentStatus(state, kZirkEnvironment), InOutError);
+    state.WorkDirectory = work.Path();
+    state.WorkLabel = "new";
+    state.CurrentEnvCode = "ZIRK";
+    state.CurrentEnvNumber = 1;
+    state.ImportDir = travel.Path();
+
+    EXPECT_NO_THROW(SaveSettings(state));
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(ReadWholeFile(state.SetupDir + "XL.INI"), settings);
+    EXPECT_FALSE(FileExists(state.SetupDir + "ZIRK.ini"));
+    // The copy back still runs: it reads only.
+    EXPECT_EQ(ReadWholeFile(travel / "xl.ini"), settings);
+}
+
+}  // namespace
+}  // namespace zirk

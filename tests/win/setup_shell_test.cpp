@@ -1,0 +1,119 @@
+// The file type of ".pas" in the registry and the working directory's
+// shortcut, written under Wine and read back.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "common/files.h"
+#include "common/handles.h"
+#include "common/win32.h"
+#include "core/text.h"
+#include "setup/shell_integration.h"
+#include "setup_test_support.h"
+
+namespace zirk {
+namespace {
+
+using testing::SetupFolder;
+using testing::TestFolder;
+
+std::string DefaultValue(HKEY root, const std::string& key) {
+    RegKey opened = RegKey::Open(root, key);
+    std::string value = "<missing>";
+    if (opened) {
+        opened.ReadString("", value);
+    }
+    return value;
+}
+
+void ExpectAssociation(HKEY root, const std::string& exe) {
+    EXPECT_EQ(DefaultValue(root, ".pas"), "pas");
+    EXPECT_EQ(DefaultValue(root, "pas"), "Pascal program");
+    EXPECT_EQ(DefaultValue(root, "pas\\DefaultIcon"), exe + ",1");
+    EXPECT_EQ(DefaultValue(root, "pas\\Shell"), "Open");
+    EXPECT_EQ(DefaultValue(root, "pas\\Shell\\Open"), "Open");
+    EXPECT_EQ(DefaultValue(root, "pas\\Shell\\Open\\command"), "\"" + exe + "\" \"%1\"");
+}
+
+TEST(SetupShell, SixLinesUnderClassesRootReplaceAnEarlierAssociation) {
+    {
+        RegKey ext = RegKey::Create(HKEY_CLASSES_ROOT, ".pas");
+        ext.WriteString("", "OtherPascal");
+        ext.WriteString("Content Type", "text/x-pascal");
+        RegKey::Create(HKEY_CLASSES_ROOT, "pas\\Shell\\Open\\command")
+            .WriteString("", "\"C:\\Other\\other.exe\" \"%1\"");
+        RegKey::Create(HKEY_CLASSES_ROOT, "pas\\Shell\\Edit\\command")
+            .WriteString("", "notepad.exe \"%1\"");
+    }
+    EXPECT_EQ(AssociateFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program"), 6);
+    ExpectAssociation(HKEY_CLASSES_ROOT, "C:\\Zirk\\ZirkQRX.exe");
+    // Other values and verbs are left alone.
+    std::string contentType;
+    EXPECT_TRUE(RegKey::Open(HKEY_CLASSES_ROOT, ".pas").ReadString("Content Type", contentType));
+    EXPECT_EQ(contentType, "text/x-pascal");
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, "pas\\Shell\\Edit\\command"), "notepad.exe \"%1\"");
+}
+
+TEST(SetupShell, StopsSilentlyAtTheFirstRefusedLine) {
+    const std::string rootName = "Software\\ZirkSetupTest" + std::to_string(GetCurrentProcessId());
+    RegKey root = RegKey::Create(HKEY_CURRENT_USER, rootName, KEY_ALL_ACCESS);
+    // A volatile key takes no lasting subkey: line 5 is refused.
+    RegKey::Create(root.Get(), "pas");
+    HKEY shell = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root.Get(), L"pas\\Shell", 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &shell, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(shell);
+
+    EXPECT_EQ(AssociateFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program", root.Get()),
+              4);
+    EXPECT_EQ(DefaultValue(root.Get(), ".pas"), "pas");
+    EXPECT_EQ(DefaultValue(root.Get(), "pas\\DefaultIcon"), "C:\\Zirk\\ZirkQRX.exe,1");
+    EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell"), "Open");
+    EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open"), "<missing>");
+    EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
+    root.Reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str());
+}
+
+std::string ShortcutTarget(const std::string& link) {
+    ComInit com;
+    ComPtr<IShellLinkW> shellLink;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                shellLink.PutVoid()))) {
+        return "<no shell link object>";
+    }
+    ComPtr<IPersistFile> file;
+    if (FAILED(shellLink.As(file)) || FAILED(file->Load(Wide(link).c_str(), STGM_READ))) {
+        return "<unreadable>";
+    }
+    wchar_t target[MAX_PATH] = {};
+    shellLink->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+    wchar_t arguments[MAX_PATH] = {};
+    shellLink->GetArguments(arguments, MAX_PATH);
+    return Narrow(target) + "|" + Narrow(arguments);
+}
+
+TEST(SetupShell, WorkShortcutPointsToTheEnvironment) {
+    SetupFolder setup;
+    TestFolder work;
+    setup.state.WorkDirectory = work.Path();
+    CreateWorkShortcut(setup.state);
+    const std::string link = work / "ZirkQRX.lnk";
+    ASSERT_TRUE(FileExists(link));
+    EXPECT_TRUE(EqualsNoCase1251(ShortcutTarget(link), setup / "ZirkQRX.exe|"));
+
+    // Deleted, it comes back at the next call.
+    ASSERT_TRUE(RemoveFile(link));
+    CreateWorkShortcut(setup.state);
+    EXPECT_TRUE(FileExists(link));
+
+    setup.state.WorkDirectory = work / "gone";
+    CreateWorkShortcut(setup.state);
+    EXPECT_FALSE(FileExists(work / "gone\\ZirkQRX.lnk"));
+}
+
+}  // namespace
+}  // namespace zirk

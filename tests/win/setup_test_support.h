@@ -1,0 +1,153 @@
+// Shared pieces of the setup engines' tests: a setup folder as the installer
+// leaves it, a scripted user, small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../helpers/test_folder.h"
+#include "common/files.h"
+#include "common/handles.h"
+#include "common/win32.h"
+#include "setup/setup_state.h"
+#include "setup/setup_user.h"
+
+namespace zirk::testing {
+
+inline void PutFile(const std::string& path, const std::string& content = "x") {
+    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.Valid()) << path;
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()),
+                            &written, nullptr));
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) {
+        return "<missing>";
+    }
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+inline std::string IniValue(const std::string& path, const std::string& section,
+                            const std::string& key) {
+    std::wstring buffer(2048, L'\0');
+    const DWORD length =
+        GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"<none>", buffer.data(),
+                                 2048, Wide(path).c_str());
+    buffer.resize(length);
+    return Narrow(buffer);
+}
+
+// Runs a shell script natively (Wine starts Unix programs as they are) and
+// waits for it: the process handle Wine gives for one cannot be waited on,
+// so the script leaves a file when it is done. For what a Windows program
+// cannot do here: mounts, Unix symbolic links.
+inline bool RunUnixShell(const std::string& script) {
+    static int runs = 0;
+    const std::string done =
+        "/tmp/zirk-shell-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+    std::wstring command = L"/bin/sh -c \"" + Wide(script) + L"; touch " + Wide(done) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        return false;
+    }
+    UniqueHandle thread(process.hThread);
+    UniqueHandle handle(process.hProcess);
+    std::wstring doneWindows = L"Z:" + Wide(done);
+    for (wchar_t& c : doneWindows) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    for (int waited = 0; waited < 300; ++waited) {
+        if (DeleteFileW(doneWindows.c_str())) {
+            return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
+// The Unix path of a Windows path, through Wine's own export; empty when
+// not running under Wine.
+inline std::string UnixPath(const std::string& path) {
+    using Convert = char* (*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) {
+        return {};
+    }
+    char* unix = convert(Wide(path).c_str());
+    if (unix == nullptr) {
+        return {};
+    }
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Answers questions from a script and records every message.
+class ScriptedUser : public SetupUser {
+public:
+    explicit ScriptedUser(std::deque<SetupAnswer> answers = {}) : answers_(std::move(answers)) {}
+
+    SetupAnswer AskYesNoCancel(const std::string& text) override {
+        questions.push_back(text);
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question";
+            return SetupAnswer::Cancel;
+        }
+        const SetupAnswer answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    void ShowMessage(SetupMessageKind kind, const std::string& text) override {
+        messages.push_back({kind, text});
+    }
+    void ProcessMessages() override { ++pumps; }
+
+    std::vector<std::string> questions;
+    std::vector<std::pair<SetupMessageKind, std::string>> messages;
+    int pumps = 0;
+
+private:
+    std::deque<SetupAnswer> answers_;
+};
+
+// A setup folder with the environment's executable and marker file, and the
+// state FormCreate has before it loads the settings.
+struct SetupFolder {
+    TestFolder folder;
+    SetupState state;
+
+    explicit SetupFolder(bool withExecutable = true) {
+        state.SetupDir = folder.Path() + "\\";
+        if (withExecutable) {
+            PutFile(state.SetupDir + "ZirkQRX.exe", "MZ environment");
+        }
+        PutFile(state.SetupDir + "loadzirk.dat", "marker");
+        FillEnvironmentTable(state);
+        MarkPresentEnvironments(state);
+    }
+    std::string operator/(const std::string& name) const { return state.SetupDir + name; }
+    TEnvir& Zirk() { return state.EnvirTable.at(kZirkEnvironment); }
+};
+
+}  // namespace zirk::testing
