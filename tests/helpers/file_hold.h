@@ -1,68 +1,71 @@
-// Reads what argv_recorder.exe wrote (see argv_recorder.cpp), as program
-// texts in Windows-1251.
+// FileHold keeps a file open in another process (tests/helpers/
+// file_holder.cpp), as a running program would.
 #pragma once
 
 #include <windows.h>
 
-#include <fstream>
-#include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "core/text.h"
+#include "argv_record.h"
 
 namespace zirk::testing {
 
-struct ArgvRecord {
-    std::string cwd;
-    std::string commandLine;
-    int show = -1;
-    std::vector<std::string> args;
+// While it lives, file_holder.exe keeps path open with this share mode
+// ("none", "read", "write", "readwrite", "delete"); path must exist.
+class FileHold {
+public:
+    explicit FileHold(const std::wstring& path, const std::wstring& share = L"none") : path_(path) {
+        const std::wstring program = HelperProgram(L"file_holder.exe");
+        std::wstring commandLine = L"\"" + program + L"\" \"" + path + L"\" " + share;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (program.empty() ||
+            !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                            nullptr, nullptr, &startup, &info)) {
+            throw std::runtime_error("cannot start file_holder.exe (ZIRK_TEST_BIN?)");
+        }
+        CloseHandle(info.hThread);
+        process_ = info.hProcess;
+        const std::wstring held = path + L".held";
+        for (int waited = 0; GetFileAttributesW(held.c_str()) == INVALID_FILE_ATTRIBUTES;
+             waited += 20) {
+            if (waited >= 10000 || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+                Release();
+                throw std::runtime_error("file_holder.exe could not open the file");
+            }
+            Sleep(20);
+        }
+    }
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    ~FileHold() { Release(); }
+
+    // Lets go of the file and waits until the holder has ended.
+    void Release() {
+        if (process_ == nullptr) {
+            return;
+        }
+        const std::wstring release = path_ + L".release";
+        HANDLE marker = CreateFileW(release.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (marker != INVALID_HANDLE_VALUE) {
+            CloseHandle(marker);
+        }
+        if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) {
+            TerminateProcess(process_, 1);
+            WaitForSingleObject(process_, 5000);
+        }
+        CloseHandle(process_);
+        process_ = nullptr;
+        DeleteFileW(release.c_str());
+        DeleteFileW((path_ + L".held").c_str());
+    }
+
+private:
+    std::wstring path_;
+    HANDLE process_ = nullptr;
 };
-
-// Waits up to timeoutMs for the record file, then parses it.
-inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int timeoutMs = 10000) {
-    for (int waited = 0; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-         waited += 20) {
-        if (waited >= timeoutMs) {
-            return std::nullopt;
-        }
-        Sleep(20);
-    }
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    ArgvRecord record;
-    std::string line;
-    while (std::getline(content, line)) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        const std::string key = line.substr(0, equals);
-        const std::string value = Utf8ToCp1251(line.substr(equals + 1));
-        if (key == "cwd") {
-            record.cwd = value;
-        } else if (key == "cmdline") {
-            record.commandLine = value;
-        } else if (key == "show") {
-            record.show = std::stoi(value);
-        } else if (key == "arg") {
-            record.args.push_back(value);
-        }
-    }
-    return record;
-}
-
-// Folder of the helper programs: %ZIRK_TEST_BIN%.
-inline std::wstring HelperProgram(const std::wstring& name) {
-    wchar_t folder[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableW(L"ZIRK_TEST_BIN", folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return std::wstring();
-    }
-    return std::wstring(folder, length) + L"\\" + name;
-}
 
 }  // namespace zirk::testing

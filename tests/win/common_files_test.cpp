@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/file_hold.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "common/handles.h"
@@ -277,6 +278,23 @@ TEST(Files, CyrillicNamesReachTheSystemAsUnicode) {
     EXPECT_FALSE(RemoveDir(folder));  // not empty
     EXPECT_TRUE(RemoveFile(file));
     EXPECT_TRUE(RemoveDir(folder));
+}
+
+TEST(Files, FileHeldByAnotherProgram) {
+    TestFolder dir;
+    const std::string path = dir / Ru("занят.dll");
+    WriteFile(path);
+    WriteFile(dir / "other");
+    {
+        zirk::testing::FileHold hold(Wide(path));
+        EXPECT_FALSE(RemoveFile(path));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(CopyFileOver(dir / "other", path));
+        DeleteTree(dir.Path());  // leaves the held file and its folder
+        EXPECT_TRUE(FileExists(path));
+        hold.Release();
+        EXPECT_TRUE(RemoveFile(path));
+    }
 }
 
 TEST(Files, ForceDirectoriesCreatesMissingParents) {
