@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/install_params.h"
+#include "core/install_report.h"
 
 namespace zirk {
 
@@ -41,15 +42,15 @@ public:
 using ProgramStarter =
     std::function<void(const std::string& file, const std::string& params, const std::string& dir)>;
 
-// What one run gathers. Lists of failures are texts of the form
-// "\"{path}\", \"{path}\", " as the report takes them.
+// What one run gathers.
 struct InstallRunState {
     std::vector<std::string> LogLines;      // lines of the uninstall log
     std::vector<std::string> WrittenFiles;  // destinations this run wrote (rollback)
-    std::string FailedUpdates;
-    std::string FailedCreations;
-    std::string FailedLinks;
-    std::string GroupFailure;
+    InstallFailures Failures;               // for the report
+    // Every folder level placement made, deepest first per file: the
+    // recorded CreateFolders hold only the deepest, and a rollback must not
+    // leave the empty parents behind.
+    std::vector<std::string> MadeFolders;
     bool Finished = false;  // the uninstall log has been written
 
     std::string StagingDir;       // InstallDir\TEMP, or TEMP1... when TEMP is taken
@@ -74,6 +75,11 @@ private:
     std::uint32_t code_;
 };
 
+// One installation. The progress window makes it when it becomes active:
+//   InstallEngine engine(params, folders, *this, GetModuleFilePath(), kArchivePassword);
+//   engine.Run();
+// Run returns after the engine has asked the application to terminate (on
+// success, after damaged data, or when the destination cannot be prepared).
 class InstallEngine {
 public:
     // params and folders (with InstallDir set) are read and, where the run

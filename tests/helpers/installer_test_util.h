@@ -81,6 +81,7 @@ public:
             return false;  // a run that never stops asking is a failure, not a hang
         }
         if (answers.empty()) {
+            Sleep(100);  // a program that just ended may still hold its file
             return true;
         }
         Answer answer = answers.front();

@@ -1,0 +1,148 @@
+// Completing an installation: the setup copy, the program group and the
+// shortcuts, the uninstall log, the report and the setup program.
+#include <algorithm>
+#include <optional>
+
+#include "common/files.h"
+#include "common/shell.h"
+#include "common/win32.h"
+#include "common/win32_error.h"
+#include "core/text.h"
+#include "installer/install_engine.h"
+#include "core/uninstall_log.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr int kUnitsPerLink = 5;
+
+// Writes text to path through a file beside it, so that an old log stays
+// whole until the new one replaces it.
+void SaveFileReplacing(const std::string& path, const std::string& text) {
+    const std::wstring target = Wide(path);
+    const std::wstring temporary = target + L".new";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ThrowLastError("CreateFile " + path);
+    }
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size();
+    const DWORD code = GetLastError();
+    const bool closed = CloseHandle(file) != 0;
+    if (!ok || !closed ||
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD failure = ok && closed ? GetLastError() : code;
+        DeleteFileW(temporary.c_str());
+        throw Win32Error(failure, "write " + path);
+    }
+}
+
+std::string LoadFile(const std::string& path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ThrowLastError("CreateFile " + path);
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
+            const DWORD code = GetLastError();
+            CloseHandle(file);
+            throw Win32Error(code, "ReadFile " + path);
+        }
+        if (read == 0) {
+            break;
+        }
+        text.append(buffer, read);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+}  // namespace
+
+void InstallEngine::FinishInstallation() {
+    if (!params_.SetupExeName.empty()) {
+        PlaceFile(params_.SetupExeName);
+    }
+    if (state_.StagingCreated) {
+        DeleteTree(state_.StagingDir);
+        state_.StagingCreated = false;
+    }
+    ui_.SetStatus(params_.InstallTitle + Ru(": создание ярлыков..."));
+    MakeShortcuts();
+    WriteUninstallLog();
+
+    state_.Finished = true;
+    ui_.SetStatus(params_.InstallTitle);
+    ui_.HideWindow();
+
+    const CompletionReport report = BuildCompletionReport(
+        params_, state_.Failures,
+        !params_.PostInstallFile.empty() && FileExists(params_.PostInstallFile));
+    state_.ReportText = report.Text;
+    if (report.Show) {
+        ui_.ShowMessage(MessageKind::Information, report.Text);
+    }
+    if (report.RunPostInstall) {
+        starter_(params_.PostInstallFile, params_.PostInstallParams, params_.PostInstallDir);
+    }
+    ui_.Terminate();
+}
+
+void InstallEngine::MakeShortcuts() {
+    const std::string group = folders_.ProgramsMenuDir + params_.ProgramGroup;
+    if (params_.StartMenuLinks && !DirectoryExists(group)) {
+        // Without the shell's Programs folder the group would land in the
+        // root of the current drive.
+        if (folders_.ProgramsMenuDir.empty() || !CreateDir(group)) {
+            state_.Failures.GroupFailed = true;
+        } else {
+            state_.MadeFolders.push_back(group);
+        }
+    }
+    const std::string desktop = Upper1251(folders_.DesktopDir);
+    const std::string programs = Upper1251(folders_.ProgramsMenuDir);
+    for (const TLink& link : params_.LinkTable) {
+        const std::string folder = Upper1251(link.Folder);
+        if (!params_.DesktopLinks && folder == desktop) {
+            continue;
+        }
+        if (!params_.StartMenuLinks && !programs.empty() &&
+            folder.find(programs) != std::string::npos) {
+            continue;
+        }
+        if (FileExists(link.Target)) {
+            const std::string path = link.Folder + "\\" + link.Name;
+            const std::string linkFile = path + ".lnk";
+            if (DirectoryExists(link.Folder) &&
+                CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile)) {
+                state_.LogLines.push_back(linkFile);
+                state_.WrittenFiles.push_back(linkFile);
+            } else {
+                state_.Failures.FailedLinks.push_back(path);
+            }
+        }
+        state_.ProgressPosition += kUnitsPerLink;
+        ui_.SetProgress(state_.ProgressPosition, state_.ProgressMaximum);
+        ui_.ProcessMessages();
+    }
+}
+
+void InstallEngine::WriteUninstallLog() {
+    const std::string path = UninstallLogPath(folders_.InstallDir, params_.UninstallLogName);
+    std::optional<std::string> existing;
+    if (FileExists(path)) {
+        ClearReadOnly(path);
+        existing = LoadFile(path);
+    }
+    SaveFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
+}
+
+}  // namespace zirk

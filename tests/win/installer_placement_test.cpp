@@ -1,0 +1,251 @@
+// Placing unpacked files: destinations, excluded folders, kept and system
+// files, recorded folders, and an old file held open by another program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../helpers/installer_sandbox.h"
+#include "common/files.h"
+#include "core/path_macros.h"
+#include "core/text.h"
+#include "installer/install_engine.h"
+
+namespace zirk {
+namespace {
+
+using testing::InstallerSandbox;
+using testing::ReadBytes;
+using testing::SetWriteTime;
+using testing::W;
+using testing::WriteBytes;
+
+std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
+    return paths;
+}
+
+constexpr std::uint64_t kDay = 24ull * 3600 * 10'000'000;
+constexpr std::uint64_t kBaseTime = 132'000'000'000'000'000ull;  // 2019
+
+struct PlacementSandbox : InstallerSandbox {
+    PlacementSandbox() {
+        engine->State().StagingDir = Inst("TEMP");
+        ForceDirectories(engine->State().StagingDir);
+    }
+    std::string Staged(const std::string& name) const {
+        return engine->State().StagingDir + "\\" + name;
+    }
+    void Stage(const std::string& name, const std::string& content, std::uint64_t time = 0) {
+        ForceDirectories(FolderOf(Staged(name)));
+        WriteBytes(Staged(name), content);
+        if (time != 0) {
+            SetWriteTime(Staged(name), time);
+        }
+    }
+    void Existing(const std::string& path, const std::string& content, std::uint64_t time = 0) {
+        ForceDirectories(FolderOf(path));
+        WriteBytes(path, content);
+        if (time != 0) {
+            SetWriteTime(path, time);
+        }
+    }
+};
+
+TEST(PlaceFile, TableOfEntries) {
+    PlacementSandbox box;
+    box.params.ExcludedTopDirs = {"DOC"};
+    box.Existing(box.Inst("readme.txt"), "old readme");
+    SetFileAttrs(box.Inst("readme.txt"), FILE_ATTRIBUTE_READONLY);
+    box.Existing(box.Inst("XL.INI"), "old xl");
+    box.Existing(box.Inst("Data\\XL.INI"), "old data xl");
+    box.Existing(box.Sys("old.dll"), "existing old", kBaseTime + 2 * kDay);
+    box.Existing(box.Sys("same.dll"), "existing same", kBaseTime + 2 * kDay);
+    box.Existing(box.Sys("new.dll"), "existing new", kBaseTime + 2 * kDay);
+    box.Existing(box.Inst("ZIRKSetup.exe"), "old setup");
+
+    const std::vector<std::pair<std::string, std::uint64_t>> entries = {
+        {"readme.txt", 0},
+        {"xl.ini", 0},
+        {"Data\\XL.INI", 0},
+        {"Doc\\a.txt", 0},
+        {"doc\\Sub\\b.txt", 0},
+        {"Docs\\c.txt", 0},
+        {"SYSTEM\\old.dll", kBaseTime + kDay},
+        {"system\\same.dll", kBaseTime + 2 * kDay},
+        {"SYSTEM\\new.dll", kBaseTime + 3 * kDay},
+        {"Samples\\Sub\\a.pas", 0},
+        {"QRX.INI", 0},
+    };
+    for (const auto& [name, time] : entries) {
+        box.Stage(name, "new " + name, time);
+    }
+    for (const auto& [name, time] : entries) {
+        box.engine->PlaceFile(name);
+    }
+    // The setup copy is missing from staging: the old one stays, listed.
+    box.engine->PlaceFile("ZIRKSetup.exe");
+
+    const auto& state = box.engine->State();
+    EXPECT_TRUE(box.ui.questions.empty());
+    EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "new readme.txt");
+    EXPECT_EQ(ReadBytes(box.Inst("XL.INI")), "old xl");
+    EXPECT_FALSE(FileExists(box.Staged("xl.ini")));
+    EXPECT_EQ(ReadBytes(box.Inst("Data\\XL.INI")), "new Data\\XL.INI");
+    EXPECT_FALSE(FileExists(box.Inst("Doc\\a.txt")));
+    EXPECT_FALSE(FileExists(box.Inst("doc\\Sub\\b.txt")));
+    EXPECT_TRUE(FileExists(box.Staged("Doc\\a.txt")));  // goes with the staging folder
+    EXPECT_EQ(ReadBytes(box.Inst("Docs\\c.txt")), "new Docs\\c.txt");
+    EXPECT_EQ(ReadBytes(box.Sys("old.dll")), "existing old");
+    EXPECT_EQ(ReadBytes(box.Sys("same.dll")), "existing same");
+    EXPECT_EQ(ReadBytes(box.Sys("new.dll")), "new SYSTEM\\new.dll");
+    EXPECT_EQ(ReadBytes(box.Inst("Samples\\Sub\\a.pas")), "new Samples\\Sub\\a.pas");
+    EXPECT_EQ(ReadBytes(box.Inst("QRX.INI")), "new QRX.INI");
+    EXPECT_EQ(ReadBytes(box.Inst("ZIRKSetup.exe")), "old setup");
+
+    const std::vector<std::string> logged = {
+        box.Inst("readme.txt"),          box.Inst("xl.ini"),
+        box.Inst("Data\\XL.INI"),        box.Inst("Docs\\c.txt"),
+        box.Inst("Samples\\Sub\\a.pas"), box.Inst("QRX.INI"),
+    };
+    EXPECT_EQ(state.LogLines, logged);
+    // The kept file that was already there was not written by the run.
+    std::vector<std::string> written = logged;
+    written.erase(written.begin() + 1);
+    EXPECT_EQ(state.WrittenFiles, written);
+
+    EXPECT_EQ(state.Failures.FailedUpdates, Listed({box.Inst("ZIRKSetup.exe")}));
+    EXPECT_TRUE(state.Failures.FailedCreations.empty());
+
+    // Only folders the placement made are recorded, upper-cased, the
+    // deeper one for Samples\Sub.
+    const std::vector<std::string> folders = {box.root.Path() + "\\ZIRKWork",
+                                              UpperAscii(box.Inst("Docs")),
+                                              UpperAscii(box.Inst("Samples\\Sub"))};
+    EXPECT_EQ(box.params.CreateFolders, folders);
+    EXPECT_TRUE(DirectoryExists(box.Inst("Samples")));
+}
+
+TEST(PlaceFile, EntryPredicates) {
+    const std::vector<std::string> excluded = {"DOC", Ru("ПРИМЕРЫ")};
+    EXPECT_TRUE(IsExcludedEntry("Doc", excluded));
+    EXPECT_TRUE(IsExcludedEntry("doc\\Sub", excluded));
+    EXPECT_TRUE(IsExcludedEntry(" Doc ", excluded));
+    EXPECT_TRUE(IsExcludedEntry(Ru("примеры\\1"), excluded));
+    EXPECT_FALSE(IsExcludedEntry("Docs", excluded));
+    EXPECT_FALSE(IsExcludedEntry("", excluded));
+    EXPECT_TRUE(IsSystemEntry("system\\remzap.exe"));
+    EXPECT_FALSE(IsSystemEntry("SYSTEM"));
+    EXPECT_FALSE(IsSystemEntry("SYSTEM32\\a.dll"));
+    const std::vector<std::string> kept = {"XL.INI", Ru("ЁЖ.INI")};
+    EXPECT_TRUE(IsKeptFile("xl.ini", kept));
+    EXPECT_TRUE(IsKeptFile(Ru("ёж.ini"), kept));
+    EXPECT_FALSE(IsKeptFile("Data\\XL.INI", kept));
+}
+
+// A file held open by another process, as a running program holds its files.
+class Holder {
+public:
+    Holder(const std::string& path, const char* mode) : path_(path) {
+        std::wstring command = L"\"" + W(testing::TestBinPath("file_holder.exe")) + L"\" \"" +
+                               W(path) + L"\" " + W(mode) + L" 60";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process_)) {
+            throw std::runtime_error("cannot start file_holder.exe");
+        }
+        CloseHandle(process_.hThread);
+        for (int waited = 0; !FileExists(path + ".held"); waited += 20) {
+            if (waited > 10000) {
+                throw std::runtime_error("file_holder.exe did not take the file");
+            }
+            Sleep(20);
+        }
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    void Release() {
+        if (process_.hProcess == nullptr) {
+            return;
+        }
+        WriteBytes(path_ + ".release", "");
+        WaitForSingleObject(process_.hProcess, 10000);
+        CloseHandle(process_.hProcess);
+        process_.hProcess = nullptr;
+    }
+    ~Holder() { Release(); }
+
+private:
+    std::string path_;
+    PROCESS_INFORMATION process_{};
+};
+
+std::string ExpectedQuestion(const std::string& destination) {
+    return Ru("Ошибка при обновлении файла \"") + destination +
+           Ru("\". Возможно, прежняя версия файла используется в одном из работающих приложений. "
+              "Закройте все приложения, кроме программы установки Zirk Studio, и повторите "
+              "попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном возникновении "
+              "ошибки нажмите кнопку \"Далее\".");
+}
+
+TEST(PlaceFile, HeldFileRetryAfterReleaseReplacesIt) {
+    for (const char* mode : {"none", "readwrite"}) {
+        SCOPED_TRACE(mode);
+        PlacementSandbox box;
+        const std::string destination = box.Inst("lib\\engine.dll");
+        box.Existing(destination, "old engine");
+        box.Stage("lib\\engine.dll", "new engine");
+        Holder holder(destination, mode);
+        box.ui.answers.push_back({true, nullptr});                    // still held
+        box.ui.answers.push_back({true, [&] { holder.Release(); }});  // closed, then Повтор
+        box.engine->PlaceFile("lib\\engine.dll");
+
+        ASSERT_EQ(box.ui.questions.size(), 2u);
+        EXPECT_EQ(box.ui.questions[0], ExpectedQuestion(destination));
+        EXPECT_EQ(ReadBytes(destination), "new engine");
+        EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
+        EXPECT_EQ(box.engine->State().LogLines, std::vector<std::string>{destination});
+        EXPECT_EQ(box.engine->State().WrittenFiles, std::vector<std::string>{destination});
+    }
+}
+
+TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
+    PlacementSandbox box;
+    const std::string destination = box.Inst("engine.dll");
+    box.Existing(destination, "old engine");
+    SetFileAttrs(destination, FILE_ATTRIBUTE_READONLY);
+    box.Stage("engine.dll", "new engine");
+    {
+        Holder holder(destination, "read");
+        box.ui.answers.push_back({false, nullptr});
+        box.engine->PlaceFile("engine.dll");
+    }
+    EXPECT_EQ(box.ui.questions.size(), 1u);
+    EXPECT_EQ(ReadBytes(destination), "old engine");
+    EXPECT_FALSE(FileExists(box.Staged("engine.dll")));
+    EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({destination}));
+    EXPECT_TRUE(box.engine->State().LogLines.empty());
+    EXPECT_TRUE(box.engine->State().WrittenFiles.empty());
+}
+
+TEST(PlaceFile, DamagedEntriesAreListedUnlessPlacementWouldSkipThem) {
+    PlacementSandbox box;
+    box.params.ExcludedTopDirs = {"DOC"};
+    box.Existing(box.Inst("XL.INI"), "old xl");
+    box.Existing(box.Sys("old.dll"), "existing", kBaseTime + 2 * kDay);
+    box.Existing(box.Inst("readme.txt"), "old readme");
+
+    box.engine->RecordDamagedEntry("readme.txt", kBaseTime);
+    box.engine->RecordDamagedEntry("XL.INI", kBaseTime);           // kept, present: skipped
+    box.engine->RecordDamagedEntry("ZIRK.INI", kBaseTime);         // kept, absent
+    box.engine->RecordDamagedEntry("Doc\\a.txt", kBaseTime);       // excluded
+    box.engine->RecordDamagedEntry("SYSTEM\\old.dll", kBaseTime);  // not newer
+    box.engine->RecordDamagedEntry("SYSTEM\\new.dll", kBaseTime);  // absent
+
+    EXPECT_EQ(box.engine->State().Failures.FailedUpdates,
+              Listed({box.Inst("readme.txt"), box.Sys("new.dll")}));
+    EXPECT_EQ(box.engine->State().Failures.FailedCreations, Listed({box.Inst("ZIRK.INI")}));
+    EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
+}
+
+}  // namespace
+}  // namespace zirk
