@@ -1,0 +1,466 @@
+// Whole runs of the installer engine over data volumes packed by
+// scripts/pack-volume.sh (tests/fixtures/installer/make-fixtures.sh): the
+// files, the uninstall log byte for byte, the shortcuts read back, the
+// report, the setup program started, and the rollback of damaged data.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <set>
+
+#include "../helpers/argv_record.h"
+#include "../helpers/installer_sandbox.h"
+#include "common/files.h"
+#include "common/handles.h"
+#include "core/path_macros.h"
+#include "core/text.h"
+#include "installer/install_engine.h"
+
+namespace zirk {
+namespace {
+
+using testing::InstallerSandbox;
+using testing::ReadBytes;
+using testing::W;
+using testing::WriteBytes;
+
+struct Shortcut {
+    std::string target, arguments, workDir;
+};
+
+std::optional<Shortcut> ReadShortcut(const std::string& path) {
+    const ComInit com;
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.PutVoid()))) {
+        return std::nullopt;
+    }
+    ComPtr<IPersistFile> file;
+    if (FAILED(link.As(file)) || FAILED(file->Load(W(path).c_str(), STGM_READ))) {
+        return std::nullopt;
+    }
+    wchar_t buffer[MAX_PATH * 2] = {};
+    Shortcut shortcut;
+    link->GetPath(buffer, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
+    shortcut.target = Narrow(buffer);
+    buffer[0] = 0;
+    link->GetArguments(buffer, MAX_PATH * 2);
+    shortcut.arguments = Narrow(buffer);
+    buffer[0] = 0;
+    link->GetWorkingDirectory(buffer, MAX_PATH * 2);
+    shortcut.workDir = Narrow(buffer);
+    return shortcut;
+}
+
+// Names directly inside a folder, "name/" for folders.
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAW entry;
+    FindHandle listing(FindFirstFileW((W(folder) + L"\\*").c_str(), &entry));
+    if (listing) {
+        do {
+            const std::string name = Narrow(entry.cFileName);
+            if (name != "." && name != "..") {
+                names.insert(name +
+                             ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "/" : ""));
+            }
+        } while (FindNextFileW(listing.Get(), &entry));
+    }
+    return names;
+}
+
+std::string Header() {
+    return Ru(
+        "Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней компоненты?|"
+        "Система Zirk Studio полностью удалена.|Система Zirk Studio удалена, за "
+        "исключением следующих файлов:|");
+}
+
+std::string GroupSentence() {
+    return Ru(
+        "Ярлыки системы Zirk Studio помещены в группу \"Zirk Studio\" раздела "
+        "\"Программы\" меню \"Пуск\".");
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text.append(line).append("\r\n");
+    }
+    return text;
+}
+
+// The placed files of basic.dat, in the archive's order.
+std::vector<std::string> BasicFiles(const InstallerSandbox& box) {
+    return {box.Inst("Data\\XL.INI"),        box.Inst("Doc\\a.txt"), box.Inst("Docs\\c.txt"),
+            box.Inst("Samples\\Sub\\a.pas"), box.Inst("XL.INI"),     box.Inst("ZirkQRX.exe"),
+            box.Inst("readme.txt")};
+}
+
+std::vector<std::string> BasicLinks(const InstallerSandbox& box) {
+    const std::string group = box.folders.ProgramsMenuDir + "\\Zirk Studio\\";
+    return {
+        box.Inst("UNINST\\ZIRKUninstall.lnk"),      group + Ru("Удаление Zirk Studio.lnk"),
+        group + Ru("Настройка Zirk Studio.lnk"),    group + "Zirk Studio.lnk",
+        group + Ru("Информация о Zirk Studio.lnk"), box.folders.DesktopDir + "\\Zirk Studio.lnk"};
+}
+
+std::vector<std::string> BasicLog(const InstallerSandbox& box) {
+    std::vector<std::string> log = {Header()};
+    for (const std::string& file : BasicFiles(box))
+        log.push_back(file);
+    log.push_back(box.Inst("ZIRKSetup.exe"));
+    for (const std::string& link : BasicLinks(box))
+        log.push_back(link);
+    return log;
+}
+
+TEST(InstallRun, CleanInstallationOfAPackedVolume) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    box.engine->Run();
+
+    const auto& ui = box.ui;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Information);
+    EXPECT_EQ(ui.messages[0].text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") +
+                                       GroupSentence() + box.params.PostInstallNotice);
+    EXPECT_EQ(ui.terminations, 1);
+    EXPECT_TRUE(ui.hidden);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(box.engine->State().Finished);
+
+    // One volume, seven shortcut records: 100 + 7 x 5; the record without
+    // a target (XL4.pdf) still moves the bar.
+    EXPECT_EQ(ui.maximum, 135);
+    EXPECT_NE(std::find(ui.progress.begin(), ui.progress.end(), 100), ui.progress.end());
+    EXPECT_EQ(ui.progress.back(), 135);
+    EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
+    EXPECT_EQ(ui.statuses.front(), Ru("Установка Zirk Studio: копирование файлов..."));
+    EXPECT_EQ(ui.statuses.back(), Ru("Установка Zirk Studio"));
+
+    for (const std::string& file : BasicFiles(box)) {
+        EXPECT_TRUE(FileExists(file)) << file;
+    }
+    EXPECT_TRUE(FileExists(box.Sys("remzap.exe")));
+    EXPECT_TRUE(DirectoryExists(box.root / "ZIRKWork"));
+    EXPECT_EQ(Listing(box.folders.InstallDir),
+              (std::set<std::string>{"Data/", "Doc/", "Docs/", "Samples/", "UNINST/", "XL.INI",
+                                     "ZIRKSetup.exe", "ZirkQRX.exe", "readme.txt"}));
+
+    EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(BasicLog(box)));
+
+    const auto uninstall = ReadShortcut(box.Inst("UNINST\\ZIRKUninstall.lnk"));
+    ASSERT_TRUE(uninstall);
+    EXPECT_TRUE(EqualsNoCase1251(uninstall->target, box.Sys("remzap.exe"))) << uninstall->target;
+    EXPECT_EQ(uninstall->arguments, "\"" + box.Inst("UNINST\\zirk.log") + "\"");
+    EXPECT_TRUE(EqualsNoCase1251(uninstall->workDir, box.folders.SystemDir));
+    const auto desktop = ReadShortcut(box.folders.DesktopDir + "\\Zirk Studio.lnk");
+    ASSERT_TRUE(desktop);
+    EXPECT_TRUE(EqualsNoCase1251(desktop->target, box.Inst("ZirkQRX.exe"))) << desktop->target;
+    EXPECT_EQ(desktop->arguments, "");
+    EXPECT_TRUE(EqualsNoCase1251(desktop->workDir, box.folders.InstallDir));
+    EXPECT_FALSE(FileExists(box.folders.ProgramsMenuDir +
+                            Ru("\\Zirk Studio\\PDF-версия задачника Exerlo.lnk")));
+
+    // The setup copy (here the argument recorder) started in the destination.
+    const auto record = testing::ReadArgvRecord(W(box.Inst("ZIRKSetup.exe.args.txt")));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(EqualsNoCase1251(RemoveTrailingBackslash(record->cwd), box.folders.InstallDir))
+        << record->cwd;
+    EXPECT_TRUE(record->args.empty());
+}
+
+// A starter that records instead of starting, for runs that need no process.
+struct StartRecord {
+    int count = 0;
+    std::string file, params, dir;
+};
+void RecordStarts(InstallerSandbox& box, StartRecord& record) {
+    box.engine->SetProgramStarter(
+        [&record](const std::string& file, const std::string& params, const std::string& dir) {
+            ++record.count;
+            record.file = file;
+            record.params = params;
+            record.dir = dir;
+        });
+}
+
+TEST(InstallRun, SecondRunExtendsTheLog) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+    ASSERT_TRUE(box.engine->State().Finished);
+
+    // The log as an earlier installation (or the user) left it: a foreign
+    // line, and one of ours in other letter case and with LF only.
+    const std::string oldLog =
+        Header() + "\r\nC:\\Elsewhere\\kept.txt\r\n" + UpperAscii(box.Inst("readme.txt")) + "\n";
+    WriteBytes(box.Inst("UNINST\\zirk.log"), oldLog);
+    SetFileAttrs(box.Inst("UNINST\\zirk.log"), FILE_ATTRIBUTE_READONLY);
+
+    InstallParams params;
+    FillProductParams(params, box.folders, "setup.exe");
+    params.CreateFolders = {box.root / "ZIRKWork"};
+    testing::ScriptedUi ui;
+    InstallEngine second(params, box.folders, ui, testing::TestBinPath("argv_recorder.exe"),
+                         testing::kFixturePassword);
+    second.SetProgramStarter([](const std::string&, const std::string&, const std::string&) {});
+    second.Run();
+    ASSERT_TRUE(second.State().Finished);
+
+    std::vector<std::string> expected = {Header(), "C:\\Elsewhere\\kept.txt",
+                                         UpperAscii(box.Inst("readme.txt"))};
+    for (const std::string& line : BasicLog(box)) {
+        if (line != Header() && line != box.Inst("readme.txt")) {
+            expected.push_back(line);
+        }
+    }
+    EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(expected));
+    // The existing XL.INI was kept, so its content is still the first run's.
+    EXPECT_TRUE(second.State().WrittenFiles.end() == std::find(second.State().WrittenFiles.begin(),
+                                                               second.State().WrittenFiles.end(),
+                                                               box.Inst("XL.INI")));
+}
+
+TEST(InstallRun, TwoVolumes) {
+    InstallerSandbox box;
+    box.params.VolumeCount = 2;
+    box.AddVolume("two.dat", 1);
+    box.AddVolume("two.dat2", 2);
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(box.ui.maximum, 235);
+    const auto& progress = box.ui.progress;
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    for (int mark : {100, 200, 235}) {
+        EXPECT_NE(std::find(progress.begin(), progress.end(), mark), progress.end()) << mark;
+    }
+    EXPECT_TRUE(
+        std::any_of(progress.begin(), progress.end(), [](int p) { return p > 100 && p < 200; }));
+
+    // The setup copy comes after the last file of volume 2, not after volume 1.
+    const std::vector<std::string> files = {
+        Header(),
+        box.Inst("Samples\\one.pas"),
+        box.Inst("a.txt"),
+        box.Inst("ZirkQRX.exe"),
+        box.Inst("b.txt"),
+        box.Inst("readme.txt"),
+        box.Inst("ZIRKSetup.exe"),
+    };
+    const auto log = ReadBytes(box.Inst("UNINST\\zirk.log"));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->substr(0, Lines(files).size()), Lines(files));
+    EXPECT_EQ(started.count, 1);
+    EXPECT_EQ(started.file, box.Inst("ZIRKSetup.exe"));
+    EXPECT_EQ(started.dir, box.folders.InstallDir);
+}
+
+TEST(InstallRun, DamagedVolumesRollBack) {
+    for (const char* fixture :
+         {"wrongpass.dat", "cutoff.dat", "flip-last.dat", "dotdot.dat", "outside.dat"}) {
+        SCOPED_TRACE(fixture);
+        InstallerSandbox box;
+        box.AddVolume(fixture);
+        // Files that were there before the run are not the run's to delete.
+        ForceDirectories(box.folders.InstallDir);
+        WriteBytes(box.Inst("mine.txt"), "mine");
+        WriteBytes(box.Inst("XL.INI"), "old xl");
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+
+        ASSERT_EQ(box.ui.messages.size(), 1u);
+        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(box.ui.messages[0].text,
+                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+                     "Продолжение установки невозможно."));
+        EXPECT_EQ(box.ui.terminations, 1);
+        EXPECT_EQ(started.count, 0);
+        EXPECT_EQ(Listing(box.folders.InstallDir),
+                  (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
+        EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
+        EXPECT_EQ(ReadBytes(box.Inst("XL.INI")), "old xl");
+        EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
+        EXPECT_TRUE(Listing(box.folders.ProgramsMenuDir).empty());
+        EXPECT_TRUE(Listing(box.folders.DesktopDir).empty());
+    }
+}
+
+TEST(InstallRun, DamagedMiddleEntryIsReportedNotLost) {
+    InstallerSandbox box;
+    box.AddVolume("flip-middle.dat");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_FALSE(FileExists(box.Inst("Samples\\Sub\\a.pas")));
+    EXPECT_TRUE(FileExists(box.Inst("readme.txt")));
+    ASSERT_EQ(box.ui.messages.size(), 1u);
+    EXPECT_EQ(box.ui.messages[0].text,
+              Ru("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
+                  Ru("Не удалось обновить следующие файлы: \r\n\"") +
+                  box.Inst("Samples\\Sub\\a.pas") +
+                  Ru("\".\r\nИз-за указанных проблем система Zirk Studio может работать не "
+                     "вполне корректно.\r\nРекомендуется перезагрузить компьютер и повторно "
+                     "выполнить установку системы Zirk Studio."));
+    EXPECT_EQ(started.count, 0);
+    const auto log = ReadBytes(box.Inst("UNINST\\zirk.log"));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->find("a.pas"), std::string::npos);
+}
+
+TEST(InstallRun, StagingAvoidsAnExistingTemp) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    WriteBytes(box.Inst("TEMP"), "a file named TEMP");
+    ForceDirectories(box.Inst("TEMP1"));
+    WriteBytes(box.Inst("TEMP1\\notes.txt"), "someone's notes");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.engine->State().StagingDir, box.Inst("TEMP2"));
+    EXPECT_FALSE(FileAttributes(box.Inst("TEMP2")).has_value());
+    EXPECT_EQ(ReadBytes(box.Inst("TEMP")), "a file named TEMP");
+    EXPECT_EQ(ReadBytes(box.Inst("TEMP1\\notes.txt")), "someone's notes");
+}
+
+TEST(InstallRun, DamagedDataKeepsAnExistingTemp) {
+    InstallerSandbox box;
+    box.AddVolume("flip-last.dat");
+    ForceDirectories(box.Inst("TEMP"));
+    WriteBytes(box.Inst("TEMP\\notes.txt"), "someone's notes");
+    box.engine->Run();
+    EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(ReadBytes(box.Inst("TEMP\\notes.txt")), "someone's notes");
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"TEMP/", "UNINST/"}));
+}
+
+TEST(InstallRun, StagingWriteFailureNamesTheFile) {
+    InstallerSandbox box;
+    box.AddVolume("unwritable.dat");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    ASSERT_EQ(box.ui.messages.size(), 1u);
+    EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+    const std::string& text = box.ui.messages[0].text;
+    const std::string prefix = Ru("Ошибка при записи файла \"") + box.Inst("TEMP\\") +
+                               std::string(300, 'x') + ".txt\".\r\n";
+    EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+    const std::string end = Ru("\r\nПродолжение установки невозможно.");
+    ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+    EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
+}
+
+TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    WriteBytes(box.Inst("UNINST"), "a file in the way");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    ASSERT_EQ(box.ui.messages.size(), 1u);
+    EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+    const std::string prefix = Ru("Невозможно создать каталог \"") + box.Inst("UNINST") + "\".";
+    EXPECT_EQ(box.ui.messages[0].text.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST"}));
+    EXPECT_EQ(started.count, 0);
+}
+
+struct SettingsRun {
+    const char* name;
+    bool finalMessage, desktopLinks, startMenuLinks, runSetup;
+    int progressEnd;
+    bool messageShown;
+    bool groupMade;
+    int starts;
+};
+
+TEST(InstallRun, SettingsShapeTheCompletion) {
+    const SettingsRun cases[] = {
+        {"no final message", false, true, true, true, 135, false, true, 1},
+        {"no desktop shortcut", true, false, true, true, 130, true, true, 1},
+        {"no Start-menu group", true, true, false, true, 110, true, false, 1},
+        {"setup not run", true, true, true, false, 135, true, true, 0},
+    };
+    for (const SettingsRun& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallerSandbox box;
+        box.AddVolume("basic.dat");
+        box.params.FinalMessage = c.finalMessage;
+        box.params.DesktopLinks = c.desktopLinks;
+        box.params.StartMenuLinks = c.startMenuLinks;
+        box.params.RunSetup = c.runSetup;
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+
+        ASSERT_TRUE(box.engine->State().Finished);
+        EXPECT_EQ(box.ui.progress.back(), c.progressEnd);
+        EXPECT_EQ(box.ui.messages.size(), c.messageShown ? 1u : 0u);
+        std::string report = Ru("Установка системы Zirk Studio успешно завершена.");
+        if (c.startMenuLinks)
+            report += "\r\n" + GroupSentence();
+        if (c.runSetup)
+            report += box.params.PostInstallNotice;
+        EXPECT_EQ(box.engine->State().ReportText, report);
+        EXPECT_EQ(DirectoryExists(box.folders.ProgramsMenuDir + "\\Zirk Studio"), c.groupMade);
+        EXPECT_EQ(FileExists(box.folders.DesktopDir + "\\Zirk Studio.lnk"), c.desktopLinks);
+        EXPECT_EQ(started.count, c.starts);
+        const auto log = ReadBytes(box.Inst("UNINST\\zirk.log"));
+        ASSERT_TRUE(log);
+        EXPECT_EQ(log->find(box.folders.DesktopDir) != std::string::npos, c.desktopLinks);
+    }
+}
+
+TEST(InstallRun, FailedShortcutsAndGroup) {
+    // The desktop folder is missing: that shortcut fails and is listed.
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    RemoveDir(box.folders.DesktopDir);
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.engine->State().ReportText,
+              Ru("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
+                  Ru("Не удалось создать следующие ярлыки: \r\n\"") + box.folders.DesktopDir +
+                  Ru("\\Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
+                     "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
+                     "повторно выполнить установку системы Zirk Studio."));
+    EXPECT_EQ(started.count, 0);
+
+    // Without the Programs folder the group cannot be made: only the group
+    // sentence speaks for its shortcuts.
+    InstallerSandbox noMenu;
+    noMenu.AddVolume("basic.dat");
+    RemoveDir(noMenu.folders.ProgramsMenuDir);
+    RecordStarts(noMenu, started);
+    noMenu.engine->Run();
+    ASSERT_TRUE(noMenu.engine->State().Finished);
+    EXPECT_EQ(noMenu.engine->State().ReportText,
+              Ru("Установка системы Zirk Studio завершена.\r\nНе удалось создать программную "
+                 "группу \"Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
+                 "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
+                 "повторно выполнить установку системы Zirk Studio."));
+}
+
+}  // namespace
+}  // namespace zirk
