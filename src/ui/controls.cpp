@@ -309,6 +309,8 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             pressed_ = false;
             InvalidateRect(window, nullptr, TRUE);
             return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(CachedFont(font_));
         case BM_CLICK:
             if (IsWindowEnabled(window)) {
                 Click();
@@ -495,6 +497,14 @@ LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam,
                     EndPaint(window, &paint);
                     return 0;
                 }
+                break;
+            case WM_GETFONT:
+                if (self != nullptr) {
+                    return reinterpret_cast<LRESULT>(CachedFont(self->font_));
+                }
+                break;
+            case WM_SETTEXT:
+                InvalidateRect(window, nullptr, TRUE);
                 break;
             default:
                 break;

@@ -84,20 +84,25 @@ class WhenShown {
 public:
     WhenShown(std::wstring className, std::function<void(HWND)> action)
         : className_(std::move(className)), action_(std::move(action)) {
-        current_ = this;
+        active_.push_back(this);
         timer_ = SetTimer(nullptr, 0, 15, &WhenShown::Tick);
     }
     ~WhenShown() {
         KillTimer(nullptr, timer_);
-        current_ = nullptr;
+        std::erase(active_, this);
     }
     WhenShown(const WhenShown&) = delete;
     WhenShown& operator=(const WhenShown&) = delete;
     bool Done() const { return done_; }
 
 private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) noexcept {
-        WhenShown* self = current_;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+        WhenShown* self = nullptr;
+        for (WhenShown* candidate : active_) {
+            if (candidate->timer_ == timer) {
+                self = candidate;
+            }
+        }
         if (self == nullptr || self->done_ || self->busy_) {
             return;
         }
@@ -114,7 +119,7 @@ private:
         self->busy_ = false;
     }
 
-    static inline WhenShown* current_ = nullptr;
+    static inline std::vector<WhenShown*> active_;
     std::wstring className_;
     std::function<void(HWND)> action_;
     UINT_PTR timer_ = 0;

@@ -1,0 +1,155 @@
+// The built executable started under different file names: the name alone
+// decides between the setup's windows and the installer's, and the program
+// ends with exit code 0 however it is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "common/win32.h"
+
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+    const wchar_t* value = _wgetenv(name);
+    return value != nullptr ? value : L"";
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+struct ProcessWindows {
+    DWORD pid;
+    std::set<std::wstring> classes;  // all top-level windows
+    std::vector<HWND> visible;       // visible ones
+};
+
+ProcessWindows WindowsOf(DWORD pid) {
+    ProcessWindows found{pid, {}, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) noexcept -> BOOL {
+            auto* state = reinterpret_cast<ProcessWindows*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == state->pid) {
+                state->classes.insert(ClassOf(window));
+                if (IsWindowVisible(window)) {
+                    state->visible.push_back(window);
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Leaves the program as a user would: answers a message box with its first
+// button (OK or Yes), else closes the visible window.
+void Nudge(const ProcessWindows& windows) {
+    for (HWND window : windows.visible) {
+        if (ClassOf(window) == L"TMessageForm") {
+            HWND button = FindWindowExW(window, nullptr, L"Button", nullptr);
+            PostMessageW(button, BM_CLICK, 0, 0);
+            return;
+        }
+    }
+    for (HWND window : windows.visible) {
+        const std::wstring name = ClassOf(window);
+        if (name.rfind(L"TForm", 0) == 0 || name.rfind(L"TInstF", 0) == 0) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            return;
+        }
+    }
+}
+
+struct Outcome {
+    std::set<std::wstring> classes;
+    DWORD exitCode = 1234;
+    bool ended = false;
+};
+
+Outcome StartAs(const std::wstring& fileName) {
+    const std::wstring exe = Env(L"ZIRK_TEST_BIN") + L"\\ZIRKInst.exe";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder =
+        std::wstring(temp) + L"zirk-entry-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring copy = folder + L"\\" + fileName;
+    Outcome run;
+    if (!CopyFileW(exe.c_str(), copy.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy the program from ZIRK_TEST_BIN: " << GetLastError();
+        return run;
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + copy + L"\"";
+    if (!CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+        ADD_FAILURE() << "cannot start the program: " << GetLastError();
+        return run;
+    }
+    CloseHandle(process.hThread);
+    // Watch until something is shown, then take the list of its windows.
+    for (int i = 0; i < 400 && run.classes.empty(); ++i) {
+        if (WaitForSingleObject(process.hProcess, 25) == WAIT_OBJECT_0) {
+            break;
+        }
+        const ProcessWindows windows = WindowsOf(process.dwProcessId);
+        if (!windows.visible.empty()) {
+            Sleep(200);  // let creation finish
+            run.classes = WindowsOf(process.dwProcessId).classes;
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
+            run.ended = true;
+            break;
+        }
+        if (i % 4 == 0) {
+            Nudge(WindowsOf(process.dwProcessId));
+        }
+    }
+    if (!run.ended) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return run;
+}
+
+TEST(Entry, FileNameChoosesTheProgram) {
+    const struct {
+        const wchar_t* name;
+        bool setup;
+    } cases[] = {
+        {L"ZIRKSetup.exe", true}, {L"zirksetup.exe", true},   {L"ZirkSetup.EXE", true},
+        {L"setup.exe", false},    {L"ZIRKSetup2.exe", false},
+    };
+    for (const auto& test : cases) {
+        const Outcome run = StartAs(test.name);
+        const std::string name = zirk::Narrow(test.name);
+        EXPECT_TRUE(run.ended) << name;
+        EXPECT_EQ(run.exitCode, 0u) << name;
+        if (test.setup) {
+            for (const wchar_t* form : {L"TForm1", L"TForm3", L"TForm4"}) {
+                EXPECT_TRUE(run.classes.count(form)) << name << " lacks " << zirk::Narrow(form);
+            }
+            EXPECT_FALSE(run.classes.count(L"TInstF1")) << name;
+        } else {
+            EXPECT_TRUE(run.classes.count(L"TInstF1")) << name;
+            EXPECT_FALSE(run.classes.count(L"TForm1")) << name;
+        }
+    }
+}
+
+}  // namespace
