@@ -227,6 +227,42 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_TRUE(box.engine->State().WrittenFiles.empty());
 }
 
+TEST(PlaceFile, SystemFolderOnAnotherDrive) {
+    // Under Wine, /dev/shm is another file system than the destination: a
+    // plain rename between them fails as between two drives.
+    PlacementSandbox box;
+    const std::string shm = "Z:\\dev\\shm\\zirk-sys-" + std::to_string(GetCurrentProcessId());
+    if (!DirectoryExists("Z:\\dev\\shm") || !ForceDirectories(shm)) {
+        GTEST_SKIP() << "no second file system";
+    }
+    box.folders.SystemDir = shm;
+    box.Stage("probe.tmp", "probe");
+    const bool crossDevice =
+        !MoveFileExW(W(box.Staged("probe.tmp")).c_str(), W(shm + "\\probe.tmp").c_str(), 0) &&
+        GetLastError() == ERROR_NOT_SAME_DEVICE;
+    DeleteFileW(W(shm + "\\probe.tmp").c_str());
+    if (!crossDevice) {
+        RemoveDir(shm);
+        GTEST_SKIP() << "the rename did not cross a device";
+    }
+
+    box.Existing(box.Sys("new.dll"), "existing", kBaseTime);
+    box.Stage("SYSTEM\\new.dll", "newer", kBaseTime + kDay);
+    box.Stage("SYSTEM\\added.dll", "added", kBaseTime + kDay);
+    box.engine->PlaceFile("SYSTEM\\new.dll");
+    box.engine->PlaceFile("SYSTEM\\added.dll");
+
+    EXPECT_EQ(ReadBytes(box.Sys("new.dll")), "newer");
+    EXPECT_EQ(ReadBytes(box.Sys("added.dll")), "added");
+    EXPECT_FALSE(FileExists(box.Staged("SYSTEM\\new.dll")));
+    EXPECT_FALSE(FileExists(box.Sys("new.dll.zirk-new")));
+    EXPECT_TRUE(box.ui.questions.empty());
+    EXPECT_TRUE(box.engine->State().LogLines.empty());
+    RemoveFile(box.Sys("new.dll"));
+    RemoveFile(box.Sys("added.dll"));
+    RemoveDir(shm);
+}
+
 TEST(PlaceFile, DamagedEntriesAreListedUnlessPlacementWouldSkipThem) {
     PlacementSandbox box;
     box.params.ExcludedTopDirs = {"DOC"};
