@@ -1,4 +1,4 @@
-// Layout of the installer's main window.
+// Layout of the installer's title window.
 #pragma once
 
 #include "ui/layout.h"
@@ -6,5 +6,8 @@
 namespace zirk {
 
 extern const FormLayout kTInstF1Layout;
+
+// The colour of the title and the texts below it.
+inline constexpr Color kTitleBlue = Rgb(0, 0, 192);
 
 }  // namespace zirk

@@ -1,14 +1,227 @@
 #include "installer/mainstu1.h"
 
+#include <cstdio>
+
+#include "common/files.h"
+#include "common/handles.h"
+#include "core/path_macros.h"
+#include "core/text.h"
 #include "forms/tinstf1_layout.h"
+#include "installer/installer_folders.h"
+#include "installer/mainstu2.h"
+#include "installer/mainstu3.h"
+#include "installer/mainstu4.h"
 #include "ui/application.h"
+#include "ui/folder_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace zirk {
 
-TInstF1::TInstF1() : Form(kTInstF1Layout) {}
+TInstF1::TInstF1() : Form(kTInstF1Layout) {
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    Button1.OnClick = [this] { Button1Click(); };
+    Button2.OnClick = [this] { DocumentButtonClick(Button2); };
+    Button3.OnClick = [this] { DocumentButtonClick(Button3); };
+    Button4.OnClick = [this] { Button4Click(); };
+    Button5.OnClick = [this] { Close(); };
+}
 
 void TInstF1::FormCreate() {
+    const std::string exePath = GetModuleFilePath();
+    folders_.SourceDir = SourceDirOf(exePath);
+    folders_.ProgramFilesDir = DetectProgramFilesDir();
+    ReadInstallerSettings(params_, InstallerSettingsPath(exePath), folders_.ProgramFilesDir);
+    folders_.SystemDir = SystemDir();
+    folders_.ProgramsMenuDir = ProgramsMenuDir();
+    folders_.DesktopDir = DesktopDir();
+
+    // The layout carries the colours and texts of the title, the subtitle
+    // and the credits; the title of the task bar is the application's.
     App().SetTitle("ZIRK Install");
+    Edit1.SetText(folders_.ProgramFilesDir + "\\ZIRK");
+    FillProductParams(params_, folders_, FileNameOf(exePath));
+
+    // The field starts 20 pixels after the label, whose width follows its
+    // text, and keeps its right edge.
+    const int right = Edit1.Left() + Edit1.Width();
+    const int left = Label5.Left() + Label5.Width() + 20;
+    Edit1.SetBounds(left, Edit1.Top(), right - left, Edit1.Height());
+
+    if (!CheckVolumes()) {
+        return;
+    }
+    Label2.SetCaption(Label1.Caption());
+    ShowVersionDate();
+    Button2.SetCaption(Ru("Описание ") + params_.ProductKindGen);
+    if (!FileExists(folders_.SourceDir + "\\readme.txt")) {
+        Button2.SetVisible(false);
+        Button3.SetLeft(Button2.Left());
+    }
+    if (!FileExists(folders_.SourceDir + "\\license.txt")) {
+        Button3.SetVisible(false);
+    }
+
+    App().CreateForm<TInstF2>();
+    App().CreateForm<TInstF3>();
+    auto& selection = App().CreateForm<TInstF4>();
+    selection.Prepare(params_);
+
+    if (!params_.IniInstallDir.empty()) {
+        Edit1.SetText(params_.IniInstallDir);
+    }
+}
+
+bool TInstF1::CheckVolumes() {
+    for (int volume = 1; volume <= params_.VolumeCount; ++volume) {
+        const std::string name = VolumeFileName(params_.DataFileName, volume);
+        if (!FileExists(folders_.SourceDir + "\\" + name)) {
+            MessageDlg(Ru("Не найден файл ") + name + Ru(".\r\nВыполнить установку ") +
+                           params_.ProductKindGen + " " + params_.ProductName + Ru(" невозможно."),
+                       mtError, mbOK);
+            Minimize();
+            App().Terminate();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TInstF1::ShowVersionDate() {
+    const auto written = FileWriteTime(VolumePath(folders_.SourceDir, params_.DataFileName, 1));
+    if (!written) {
+        return;
+    }
+    FILETIME utc{static_cast<DWORD>(*written), static_cast<DWORD>(*written >> 32)};
+    FILETIME local{};
+    SYSTEMTIME date{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &date)) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02u.%02u.%04u", date.wDay, date.wMonth, date.wYear);
+    Label6.SetCaption(Ru("Версия от ") + text);
+}
+
+void TInstF1::FormShow() {
+    if (params_.AutoRun) {
+        Timer1.SetEnabled(true);
+    }
+}
+
+void TInstF1::Timer1Timer() {
+    Timer1.SetEnabled(false);
+    Button4.Click();
+}
+
+void TInstF1::FormKeyDown(unsigned short& key, unsigned /*shift*/) {
+    if (key != VK_F1) {
+        return;
+    }
+    if (Button2.Visible()) {
+        DocumentButtonClick(Button2);
+    } else if (Button3.Visible()) {
+        DocumentButtonClick(Button3);
+    }
+    key = 0;
+}
+
+void TInstF1::FormKeyPress(char& key) {
+    if (key == '\x1B') {
+        key = 0;
+        Close();
+    }
+}
+
+bool TInstF1::FormCloseQuery() {
+    return MessageDlg(Ru("Вы хотите выйти из программы,\r\nне выполнив установку ") +
+                          params_.ProductKindGen + "?",
+                      mtConfirmation, mbYes | mbNo) == ModalResult::Yes;
+}
+
+void TInstF1::FormClose(CloseAction& /*action*/) {
+    params_.ExcludedTopDirs.clear();
+}
+
+void TInstF1::DocumentButtonClick(const Button& button) {
+    if (auto* viewer = App().FindForm<TInstF2>()) {
+        viewer->LoadDocument(button.Tag(), params_, folders_);
+    }
+}
+
+void TInstF1::Button1Click() {
+    std::string folder = Edit1.Text();
+    if (!DirectoryExists(folder)) {
+        folder = folders_.ProgramFilesDir;
+    }
+    // The chooser may name a new folder and asks about it; Install creates it.
+    FolderDialogOptions options;
+    options.allowCreate = true;
+    options.prompt = true;
+    options.performCreate = false;
+    if (SelectDirectory(folder, options)) {
+        Edit1.SetText(folder);
+    }
+}
+
+bool TInstF1::IsFolderWritable(std::string_view folder) {
+    const std::string probe = std::string(folder) + "\\$$tfile$.tmp";
+    UniqueHandle file(CreateFileW(Wide(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return false;
+    }
+    file.Reset();
+    RemoveFile(probe);
+    return true;
+}
+
+void TInstF1::Button4Click() {
+    const std::string& kindGen = params_.ProductKindGen;
+    if (!params_.OldVersionMarker.empty() && DirectoryExists(params_.OldVersionMarker)) {
+        MessageDlg(params_.OldVersionMessage, mtWarning, mbOK);
+        return;
+    }
+    folders_.InstallDir = RemoveTrailingBackslash(Edit1.Text());
+    const std::string& installDir = folders_.InstallDir;
+    for (const std::string& required : params_.RequiredFiles) {
+        if (!FileExists(installDir + "\\" + required)) {
+            MessageDlg(ExpandInstallDir(params_.BaseVersionMessage, installDir), mtError, mbOK);
+            return;
+        }
+    }
+    if (!installDir.empty() && !DirectoryExists(installDir)) {
+        ForceDirectories(installDir);
+    }
+    if (!DirectoryExists(installDir)) {
+        MessageDlg(Ru("Невозможно создать каталог \"") + installDir +
+                       Ru("\".\r\nВыберите другой каталог для установки ") + kindGen + ".",
+                   mtError, mbOK);
+        return;
+    }
+    if (!IsFolderWritable(installDir)) {
+        MessageDlg(Ru("Каталог \"") + installDir +
+                       Ru("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
+                       kindGen + ".",
+                   mtError, mbOK);
+        return;
+    }
+    auto* selection = App().FindForm<TInstF4>();
+    auto* progress = App().FindForm<TInstF3>();
+    if (selection == nullptr || progress == nullptr) {
+        return;
+    }
+    if (params_.ComponentCount() > 0 && params_.SelectDialog &&
+        selection->ShowModal() != ModalResult::OK) {
+        return;
+    }
+    params_.ExcludedTopDirs = BuildExcludedTopDirs(params_, selection->Checks());
+
+    progress->SetBounds(Left(), Top() + Height(), Width(), progress->Height());
+    progress->ProgressBar1.SetBounds(5, progress->ProgressBar1.Top(), Width() - 10,
+                                     progress->ProgressBar1.Height());
+    progress->Label1.SetCaption(params_.InstallTitle + Ru(": чтение данных..."));
+    progress->Prepare(params_, folders_);
+    progress->ShowModal();
 }
 
 }  // namespace zirk

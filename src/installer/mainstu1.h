@@ -1,6 +1,13 @@
-// The installer's main window.
+// TInstF1, the installer's title window: product texts, the data date, the
+// destination with Browse, the two documents, Install and Exit. Creating it
+// determines the folders, reads the settings file, fills the parameter set
+// and creates the companion windows.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "core/install_params.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -10,8 +17,46 @@ class TInstF1 : public Form {
 public:
     TInstF1();
 
+    Label Label1{*this, "Label1"};  // title
+    Label Label2{*this, "Label2"};  // the title's shadow
+    Label Label3{*this, "Label3"};
+    Label Label4{*this, "Label4"};  // credit of the environment
+    Label Label5{*this, "Label5"};
+    Label Label6{*this, "Label6"};     // version line
+    Label Label7{*this, "Label7"};     // credit of the exercise collection
+    Edit Edit1{*this, "Edit1"};        // destination
+    Button Button1{*this, "Button1"};  // Browse
+    Button Button2{*this, "Button2"};  // description (readme.txt)
+    Button Button3{*this, "Button3"};  // agreement (license.txt)
+    Button Button4{*this, "Button4"};  // Install
+    Button Button5{*this, "Button5"};  // Exit
+    Timer Timer1{*this, "Timer1"};     // AutoRun
+
+    InstallParams& Params() { return params_; }
+    InstallerFolders& Folders() { return folders_; }
+
+    // Whether a file can be created in folder: "$$tfile$.tmp" is written
+    // and deleted again.
+    static bool IsFolderWritable(std::string_view folder);
+
 protected:
     void FormCreate() override;
+    void FormShow() override;
+    bool FormCloseQuery() override;
+    void FormClose(CloseAction& action) override;
+    void FormKeyDown(unsigned short& key, unsigned shift) override;
+    void FormKeyPress(char& key) override;
+
+private:
+    void Timer1Timer();
+    void Button1Click();
+    void DocumentButtonClick(const Button& button);
+    void Button4Click();
+    bool CheckVolumes();
+    void ShowVersionDate();
+
+    InstallParams params_;
+    InstallerFolders folders_;
 };
 
 }  // namespace zirk

@@ -1,0 +1,66 @@
+#include "installer/mainstu3.h"
+
+#include "archive_password.h"
+#include "common/files.h"
+#include "forms/tinstf3_layout.h"
+#include "ui/application.h"
+#include "ui/message_dialog.h"
+
+namespace zirk {
+
+TInstF3::TInstF3() : Form(kTInstF3Layout) {}
+
+void TInstF3::Prepare(InstallParams& params, InstallerFolders& folders) {
+    params_ = &params;
+    folders_ = &folders;
+}
+
+void TInstF3::FormShow() {
+    runPending_ = true;
+}
+
+void TInstF3::FormActivate() {
+    if (!runPending_ || params_ == nullptr || folders_ == nullptr) {
+        return;
+    }
+    runPending_ = false;
+    InstallEngine engine(*params_, *folders_, *this, GetModuleFilePath(), kArchivePassword);
+    engine.Run();
+}
+
+void TInstF3::SetStatus(const std::string& text) {
+    Label1.SetCaption(text);
+}
+
+void TInstF3::SetProgress(int position, int maximum) {
+    if (ProgressBar1.Max() != maximum) {
+        ProgressBar1.SetMax(maximum);
+    }
+    ProgressBar1.SetPosition(position);
+}
+
+void TInstF3::ProcessMessages() {
+    App().ProcessMessages();
+}
+
+bool TInstF3::AskRetry(const std::string& text) {
+    // Esc and the close box answer Retry: only "Далее" gives up the file.
+    return MessageDlg(text, mtWarning, mbRetry | mbIgnore) != ModalResult::Ignore;
+}
+
+void TInstF3::ShowMessage(MessageKind kind, const std::string& text) {
+    const MsgDlgType type = kind == MessageKind::Error     ? mtError
+                            : kind == MessageKind::Warning ? mtWarning
+                                                           : mtInformation;
+    MessageDlg(text, type, mbOK);
+}
+
+void TInstF3::HideWindow() {
+    Hide();
+}
+
+void TInstF3::Terminate() {
+    App().Terminate();
+}
+
+}  // namespace zirk

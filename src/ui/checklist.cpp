@@ -1,0 +1,202 @@
+#include "ui/checklist.h"
+
+#include <commctrl.h>
+
+#include "ui/application.h"
+#include "ui/gdi.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4B43;  // "CK"
+
+// The box is a square of the item height less one pixel above and below.
+RECT CheckBoxRect(const RECT& item) {
+    const int size = item.bottom - item.top - 2;
+    return RECT{item.left + 2, item.top + 1, item.left + 2 + size, item.top + 1 + size};
+}
+
+}  // namespace
+
+CheckListBox::CheckListBox(Form& owner, const char* name)
+    : Control(owner, name, kind::CheckListBox) {
+    backColor_ = color::Window;
+}
+
+CheckListBox::~CheckListBox() {
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        RemoveWindowSubclass(handle_, &SubclassProc, kSubclassId);
+    }
+}
+
+void CheckListBox::Build(const ControlRow& row, HWND parent) {
+    if (row.value > 0) {
+        itemHeight_ = row.value;
+    }
+    // No LBS_NOINTEGRALHEIGHT: the list shows whole items only.
+    CreateChild(L"LISTBOX",
+                WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY,
+                WS_EX_CLIENTEDGE, row, parent);
+    SendMessageW(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
+    // The height is made integral only when the list is sized again.
+    SetWindowPos(handle_, nullptr, 0, 0, row.width, row.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowSubclass(handle_, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+int CheckListBox::Count() const {
+    return handle_ == nullptr ? 0 : static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
+}
+
+void CheckListBox::Clear() {
+    if (handle_ != nullptr) {
+        SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
+    }
+}
+
+void CheckListBox::Add(std::string_view text1251) {
+    if (handle_ == nullptr) {
+        return;
+    }
+    const std::wstring text = Wide(text1251);
+    const LRESULT index =
+        SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (index >= 0) {
+        SendMessageW(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
+    }
+}
+
+std::string CheckListBox::Item(int index) const {
+    if (index < 0 || index >= Count()) {
+        return {};
+    }
+    const LRESULT length = SendMessageW(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring text(static_cast<size_t>(length < 0 ? 0 : length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(handle_, LB_GETTEXT, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(copied < 0 ? 0 : copied));
+    return Narrow(text);
+}
+
+bool CheckListBox::Checked(int index) const {
+    if (index < 0 || index >= Count()) {
+        return false;
+    }
+    return SendMessageW(handle_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+}
+
+void CheckListBox::SetChecked(int index, bool checked) {
+    if (index < 0 || index >= Count()) {
+        return;
+    }
+    SendMessageW(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+    RECT rect{};
+    if (SendMessageW(handle_, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&rect)) != LB_ERR) {
+        InvalidateRect(handle_, &rect, FALSE);
+    }
+}
+
+void CheckListBox::Toggle(int index) {
+    if (index < 0 || index >= Count() || !IsWindowEnabled(handle_)) {
+        return;
+    }
+    SetChecked(index, !Checked(index));
+    if (OnClickCheck) {
+        Guarded(OnClickCheck);
+    }
+}
+
+bool CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1)) {
+        if ((item.itemState & ODS_FOCUS) != 0) {
+            DrawFocusRect(item.hDC, &item.rcItem);
+        }
+        return true;
+    }
+    const int index = static_cast<int>(item.itemID);
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool enabled = IsWindowEnabled(handle_) != FALSE;
+    HDC dc = item.hDC;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+
+    RECT box = CheckBoxRect(item.rcItem);
+    UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
+    if (Checked(index)) {
+        state |= DFCS_CHECKED;
+    }
+    if (!enabled) {
+        state |= DFCS_INACTIVE;
+    }
+    DrawFrameControl(dc, &box, DFC_BUTTON, state);
+
+    RECT text = item.rcItem;
+    text.left = box.right + 3;
+    const std::wstring caption = Wide(Item(index));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    RECT back{text.left, text.top, text.left + extent.cx + 4, text.bottom};
+    if (selected) {
+        FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(!enabled   ? COLOR_GRAYTEXT
+                                 : selected ? COLOR_HIGHLIGHTTEXT
+                                            : COLOR_WINDOWTEXT));
+    text.left += 2;
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(dc, &back);
+    }
+    return true;
+}
+
+HBRUSH CheckListBox::CtlColor(HDC) {
+    return nullptr;  // the list keeps the system's window colours
+}
+
+LRESULT CALLBACK CheckListBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR data) noexcept {
+    auto* self = reinterpret_cast<CheckListBox*>(data);
+    try {
+        switch (message) {
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK: {
+                const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+                const POINT point{static_cast<short>(LOWORD(lParam)),
+                                  static_cast<short>(HIWORD(lParam))};
+                const LRESULT hit =
+                    SendMessageW(window, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
+                if (HIWORD(hit) != 0) {
+                    return result;  // below the last item
+                }
+                const int index = LOWORD(hit);
+                RECT rect{};
+                SendMessageW(window, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&rect));
+                const RECT box = CheckBoxRect(rect);
+                const bool onBox = point.x >= rect.left && point.x < box.right + 2;
+                if (onBox || message == WM_LBUTTONDBLCLK) {
+                    self->Toggle(index);
+                }
+                return result;
+            }
+            case WM_CHAR:
+                if (wParam == L' ') {
+                    self->Toggle(static_cast<int>(SendMessageW(window, LB_GETCARETINDEX, 0, 0)));
+                    return 0;
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace zirk

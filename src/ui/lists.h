@@ -1,0 +1,69 @@
+// A list box and a drop-down list (combo box without an edit field).
+// Item texts are Windows-1251; each item carries an integer of the caller's.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/control.h"
+
+namespace zirk {
+
+class ListBox : public Control {
+public:
+    ListBox(Form& owner, const char* name);
+
+    int Count() const;
+    void Clear();
+    // Returns the new item's index.
+    int Add(std::string_view text1251, std::intptr_t data = 0);
+    std::string Item(int index) const;
+    std::intptr_t ItemData(int index) const;
+    // The selected item, -1 when none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // Stops repainting while many items are added.
+    void BeginUpdate();
+    void EndUpdate();
+
+    std::function<void()> OnChange;  // the user selected another item
+    std::function<void()> OnDblClick;
+
+protected:
+    ListBox(Form& owner, const char* name, const ControlKind& kind);
+    void Build(const ControlRow& row, HWND parent) override;
+    void Command(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+    // Styles a derived list adds (owner drawing, sorting).
+    virtual DWORD ExtraStyle() const { return 0; }
+};
+
+class ComboList : public Control {
+public:
+    ComboList(Form& owner, const char* name);
+
+    int Count() const;
+    void Clear();
+    int Add(std::string_view text1251, std::intptr_t data = 0);
+    std::string Item(int index) const;
+    std::intptr_t ItemData(int index) const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    std::function<void()> OnChange;  // the user chose another item
+
+protected:
+    // row.height is the height of the opened list.
+    void Build(const ControlRow& row, HWND parent) override;
+    void Command(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+};
+
+namespace kind {
+inline constexpr ControlKind ListBox{"ListBox", &MakeControl<zirk::ListBox>};
+inline constexpr ControlKind ComboList{"ComboList", &MakeControl<zirk::ComboList>};
+}  // namespace kind
+
+}  // namespace zirk
