@@ -276,5 +276,19 @@ TEST(DetectProgramFilesDir, RealRegistryAndDrives) {
     EXPECT_TRUE(EqualsNoCase1251(DetectProgramFilesDir(scanOnly), "C:\\Program Files"));
 }
 
+TEST(InstallerFolders, SystemLocations) {
+    const std::string system = SystemDir();
+    EXPECT_TRUE(EqualsNoCase1251(system.substr(system.size() - 9), "\\system32")) << system;
+    EXPECT_TRUE(DirectoryExists(system));
+    for (const std::string& folder : {ProgramsMenuDir(), DesktopDir()}) {
+        EXPECT_FALSE(folder.empty());
+        EXPECT_NE(folder.back(), '\\');
+    }
+    const InstallerFolders folders = DetermineInstallerFolders("E:\\dist\\setup.exe");
+    EXPECT_EQ(folders.SourceDir, "E:\\dist");
+    EXPECT_EQ(folders.SystemDir, system);
+    EXPECT_TRUE(folders.InstallDir.empty());
+}
+
 }  // namespace
 }  // namespace zirk
