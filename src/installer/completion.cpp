@@ -7,61 +7,61 @@
 #include "common/shell.h"
 #include "common/win32.h"
 #include "common/win32_error.h"
+#include "common/handles.h"
 #include "core/text.h"
-#include "installer/install_engine.h"
 #include "core/uninstall_log.h"
+#include "installer/install_engine.h"
 
 namespace zirk {
 
 namespace {
-
-constexpr int kUnitsPerLink = 5;
 
 // Writes text to path through a file beside it, so that an old log stays
 // whole until the new one replaces it.
 void SaveFileReplacing(const std::string& path, const std::string& text) {
     const std::wstring target = Wide(path);
     const std::wstring temporary = target + L".new";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        ThrowLastError("CreateFile " + path);
+    DWORD failure = ERROR_SUCCESS;
+    {
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            ThrowLastError("CreateFile " + path);
+        }
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                       nullptr) ||
+            written != text.size()) {
+            failure = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
+        } else if (!CloseHandle(file.Release())) {
+            failure = GetLastError();
+        }
     }
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-        written == text.size();
-    const DWORD code = GetLastError();
-    const bool closed = CloseHandle(file) != 0;
-    if (!ok || !closed ||
+    if (failure == ERROR_SUCCESS &&
         !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD failure = ok && closed ? GetLastError() : code;
+        failure = GetLastError();
+    }
+    if (failure != ERROR_SUCCESS) {
         DeleteFileW(temporary.c_str());
         throw Win32Error(failure, "write " + path);
     }
 }
 
 std::string LoadFile(const std::string& path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         ThrowLastError("CreateFile " + path);
     }
     std::string text;
     char buffer[16384];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
-            const DWORD code = GetLastError();
-            CloseHandle(file);
-            throw Win32Error(code, "ReadFile " + path);
-        }
-        if (read == 0) {
-            break;
+    DWORD read = 0;
+    do {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+            ThrowLastError("ReadFile " + path);
         }
         text.append(buffer, read);
-    }
-    CloseHandle(file);
+    } while (read > 0);
     return text;
 }
 
@@ -129,7 +129,7 @@ void InstallEngine::MakeShortcuts() {
                 state_.Failures.FailedLinks.push_back(path);
             }
         }
-        state_.ProgressPosition += kUnitsPerLink;
+        state_.ProgressPosition += kProgressUnitsPerLink;
         ui_.SetProgress(state_.ProgressPosition, state_.ProgressMaximum);
         ui_.ProcessMessages();
     }

@@ -19,8 +19,6 @@ namespace zirk {
 
 namespace {
 
-constexpr int kUnitsPerVolume = 100;
-constexpr int kUnitsPerLink = 5;
 // Rollback tries the recorded folders this many times, so that nested empty
 // folders go even when a parent comes before its child in the list.
 constexpr int kFolderRemovalPasses = 4;
@@ -137,7 +135,7 @@ public:
         if (engine_.State().Finished) {
             return;
         }
-        engine_.State().ProgressPosition = (volume_ - 1) * kUnitsPerVolume + percent;
+        engine_.State().ProgressPosition = (volume_ - 1) * kProgressUnitsPerVolume + percent;
         ui_.SetProgress(engine_.State().ProgressPosition, maximum_);
     }
 
@@ -194,7 +192,7 @@ void InstallEngine::Prepare() {
     ExpandForExtraction(params_, folders_.InstallDir, folders_.SourceDir);
     state_ = InstallRunState{};
     state_.ProgressMaximum =
-        params_.VolumeCount * kUnitsPerVolume + params_.LinkCount() * kUnitsPerLink;
+        params_.VolumeCount * kProgressUnitsPerVolume + params_.LinkCount() * kProgressUnitsPerLink;
     ui_.SetProgress(0, state_.ProgressMaximum);
     for (const std::string& folder : params_.CreateFolders) {
         ForceDirectories(folder);

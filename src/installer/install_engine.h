@@ -17,6 +17,11 @@
 
 namespace zirk {
 
+// The progress bar gives each data volume 100 units and each shortcut
+// record 5.
+inline constexpr int kProgressUnitsPerVolume = 100;
+inline constexpr int kProgressUnitsPerLink = 5;
+
 enum class MessageKind { Error, Warning, Information };
 
 class InstallerUi {
