@@ -295,6 +295,26 @@ TEST(InstallRun, DamagedVolumesRollBack) {
     }
 }
 
+TEST(InstallRun, LogThatCannotBeWrittenRollsBackShortcutsToo) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    ForceDirectories(box.Inst("UNINST\\zirk.log"));  // a folder where the log belongs
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+
+    EXPECT_FALSE(box.engine->State().Finished);
+    ASSERT_EQ(box.ui.messages.size(), 1u);
+    EXPECT_EQ(box.ui.messages[0].text,
+              Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+                 "Продолжение установки невозможно."));
+    EXPECT_EQ(started.count, 0);
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
+    EXPECT_EQ(Listing(box.Inst("UNINST")), (std::set<std::string>{"zirk.log/"}));
+    EXPECT_TRUE(Listing(box.folders.ProgramsMenuDir).empty());
+    EXPECT_TRUE(Listing(box.folders.DesktopDir).empty());
+}
+
 TEST(InstallRun, DamagedMiddleEntryIsReportedNotLost) {
     InstallerSandbox box;
     box.AddVolume("flip-middle.dat");
