@@ -6,10 +6,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <thread>
 
 namespace zirk {
 namespace {
@@ -84,10 +89,19 @@ constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr std::uint8_t kUnixHost = 3;
 
-// Buffer sizes: large enough that the per-buffer work (a read, the hook)
-// disappears beside decryption and inflation, small enough to stay in cache.
-constexpr std::size_t kInputSize = 128 * 1024;
+// Buffer sizes: large enough that the per-buffer work (a read, the hook, a
+// hand-over between threads) disappears beside decryption and inflation,
+// small enough to stay in cache.
+constexpr std::size_t kBatchSize = 128 * 1024;
 constexpr std::size_t kOutputSize = 256 * 1024;
+// Batches in the ring between the reading and the inflating thread: one
+// being filled, one being inflated, the rest absorb uneven pieces.
+constexpr std::size_t kRingSize = 4;
+// A batch closes when this many pieces are in it (bounds its bookkeeping
+// for archives of tiny files) or when a data piece would be smaller than
+// kMinPiece while more data are to come.
+constexpr std::size_t kMaxPieces = 1024;
+constexpr std::size_t kMinPiece = 16 * 1024;
 // Holds the largest central directory record (fixed part, name, extra,
 // comment are taken one at a time, each at most 64 KB).
 constexpr std::size_t kDirectoryBufferSize = 128 * 1024;
@@ -226,8 +240,10 @@ struct ZipReader::Inflater {
 // Reads the central directory front to back through one fixed buffer.
 class ZipReader::DirectoryWalker {
 public:
-    explicit DirectoryWalker(ZipReader& reader)
+    // tick: call the sink's Tick after each read (only on the sink's thread).
+    DirectoryWalker(ZipReader& reader, bool tick)
         : reader_(reader),
+          tick_(tick),
           position_(reader.directoryOffset_),
           end_(reader.directoryOffset_ + reader.directorySize_),
           buffer_(kDirectoryBufferSize) {}
@@ -244,7 +260,8 @@ public:
             const auto n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(buffer_.size() - available_, left));
             reader_.ReadExact(position_, buffer_.data() + available_, n);
-            reader_.Tick();
+            if (tick_)
+                reader_.Tick();
             position_ += n;
             available_ += n;
         }
@@ -256,6 +273,7 @@ public:
 
 private:
     ZipReader& reader_;
+    bool tick_;
     std::uint64_t position_;
     std::uint64_t end_;
     std::vector<unsigned char> buffer_;
@@ -263,30 +281,297 @@ private:
     std::size_t available_ = 0;
 };
 
-// The data of one entry as a stream of decrypted pieces. This is the serial
-// half of the work (reading and decryption) and keeps no state the inflating
-// half needs, so it can move to a second thread feeding a ring of buffers.
-struct ZipReader::DataStream {
-    std::uint64_t position;
-    std::uint64_t remaining;
-    std::optional<ZipDecryptor> decryptor;
+// What the reading half hands to the inflating half: pieces in archive
+// order, each entry as an Entry piece followed (for a file whose password
+// checks) by its data pieces and EndOfData. A Failure piece carries the
+// exception the reading half met; nothing follows it.
+struct ZipReader::Batch {
+    struct Piece {
+        enum class Kind : std::uint8_t { Entry, Data, EndOfData, Failure, Finished };
+        Kind kind;
+        bool passwordOk;     // Entry: false when the check byte differs
+        std::uint32_t at;    // Entry: index in entries; Data: offset in bytes
+        std::uint32_t size;  // Data
+    };
 
-    // Fills buffer with the next piece; 0 at the end of the data.
-    std::size_t Next(ZipReader& reader, unsigned char* buffer, std::size_t capacity) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, capacity));
-        if (n == 0)
-            return 0;
-        reader.ReadExact(position, buffer, n);
-        if (decryptor)
-            decryptor->Decrypt(buffer, n);
-        position += n;
-        remaining -= n;
-        reader.Tick();
-        return n;
+    std::vector<unsigned char> bytes = std::vector<unsigned char>(kBatchSize);
+    std::size_t used = 0;
+    std::vector<Piece> pieces;
+    std::vector<Entry> entries;  // reused: only the first entryCount count
+    std::size_t entryCount = 0;
+    std::exception_ptr failure;
+
+    void Clear() {
+        used = 0;
+        pieces.clear();
+        entryCount = 0;
+        failure = nullptr;
+    }
+    Entry& NewEntry() {
+        if (entryCount == entries.size())
+            entries.emplace_back();
+        return entries[entryCount++];
+    }
+    bool Last() const {
+        return !pieces.empty() && (pieces.back().kind == Piece::Kind::Failure ||
+                                   pieces.back().kind == Piece::Kind::Finished);
     }
 };
 
-ZipReader::ZipReader(ZipSource& source) : source_(source) {
+// The reading half: walks the directory and local headers, checks the
+// password and reads and decrypts the data, batch by batch. Touches the
+// source and nothing the inflating half uses.
+class ZipReader::Producer {
+    using Piece = Batch::Piece;
+
+public:
+    Producer(ZipReader& reader, std::string_view password)
+        : reader_(reader), walker_(reader, false), password_(password) {}
+
+    // Fills batch with the pieces that follow, up to its capacity, the end
+    // of the archive or a failure. Never throws: a failure becomes a piece.
+    void Fill(Batch& batch) noexcept {
+        batch.Clear();
+        try {
+            FillPieces(batch);
+        } catch (...) {
+            batch.failure = std::current_exception();
+            batch.pieces.push_back({Piece::Kind::Failure, false, 0, 0});
+        }
+    }
+
+    // Forgets the unread rest of the current entry's data: the inflating
+    // half ended the entry before needing it.
+    void SkipRest() { remaining_ = 0; }
+
+private:
+    void FillPieces(Batch& batch) {
+        if (batch.pieces.capacity() < kMaxPieces + 1)
+            batch.pieces.reserve(kMaxPieces + 1);
+        while (batch.pieces.size() < kMaxPieces) {
+            if (!inData_) {
+                if (next_ == reader_.entryCount_) {
+                    batch.pieces.push_back({Piece::Kind::Finished, false, 0, 0});
+                    return;
+                }
+                const auto at = static_cast<std::uint32_t>(batch.entryCount);
+                Entry& entry = batch.NewEntry();
+                entry.info.index = next_;
+                try {
+                    reader_.ReadEntry(walker_, entry);
+                } catch (...) {
+                    --batch.entryCount;
+                    throw;
+                }
+                ++next_;
+                const bool ok = StartData(entry);
+                batch.pieces.push_back({Piece::Kind::Entry, ok, at, 0});
+                inData_ = ok && !entry.info.isFolder;
+                continue;
+            }
+            if (remaining_ == 0) {
+                batch.pieces.push_back({Piece::Kind::EndOfData, false, 0, 0});
+                inData_ = false;
+                continue;
+            }
+            const std::size_t space = batch.bytes.size() - batch.used;
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, space));
+            if (n < std::min<std::uint64_t>(remaining_, kMinPiece))
+                return;  // full
+            unsigned char* data = batch.bytes.data() + batch.used;
+            reader_.ReadExact(position_, data, n);
+            if (decryptor_)
+                decryptor_->Decrypt(data, n);
+            position_ += n;
+            remaining_ -= n;
+            batch.pieces.push_back({Piece::Kind::Data, false,
+                                    static_cast<std::uint32_t>(batch.used),
+                                    static_cast<std::uint32_t>(n)});
+            batch.used += n;
+        }
+    }
+
+    // Prepares reading the entry's data; false when the password's check
+    // byte differs.
+    bool StartData(const Entry& entry) {
+        position_ = entry.dataOffset;
+        remaining_ = entry.info.isFolder ? 0 : entry.compressedSize;
+        decryptor_.reset();
+        if (!entry.info.encrypted)
+            return true;
+        unsigned char header[kZipCryptHeaderSize];
+        reader_.ReadExact(position_, header, kZipCryptHeaderSize);
+        position_ += kZipCryptHeaderSize;
+        remaining_ -= kZipCryptHeaderSize;
+        decryptor_.emplace(password_);
+        decryptor_->Decrypt(header, kZipCryptHeaderSize);
+        // With a data descriptor the writer did not know the CRC yet when it
+        // wrote the header, so it used the time instead.
+        const auto check = static_cast<unsigned char>(
+            (entry.localFlags & kFlagDescriptor) ? entry.localTime >> 8 : entry.crc >> 24);
+        return header[kZipCryptHeaderSize - 1] == check;
+    }
+
+    ZipReader& reader_;
+    DirectoryWalker walker_;
+    std::string_view password_;
+    std::uint64_t next_ = 0;  // index of the next entry to read
+    bool inData_ = false;     // between an entry's Entry and EndOfData pieces
+    std::uint64_t position_ = 0;
+    std::uint64_t remaining_ = 0;
+    std::optional<ZipDecryptor> decryptor_;
+};
+
+// The inflating half's view of the pieces: produced on demand on the calling
+// thread, or taken from a ring that a worker thread fills ahead.
+class ZipReader::Feed {
+    using Piece = Batch::Piece;
+
+public:
+    Feed(ZipReader& reader, std::string_view password, bool threaded)
+        : reader_(reader), producer_(reader, password), threaded_(threaded) {
+        ring_.resize(threaded_ ? kRingSize : 1);
+        if (threaded_)
+            Start();
+    }
+
+    ~Feed() { Stop(); }
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+
+    // The next piece; a Data piece's bytes stay valid until the next call.
+    const Piece& Next() {
+        while (!batch_ || at_ == batch_->pieces.size())
+            TakeBatch();
+        return batch_->pieces[at_++];
+    }
+
+    const Entry& EntryOf(const Piece& piece) const { return batch_->entries[piece.at]; }
+    const unsigned char* DataOf(const Piece& piece) const {
+        return batch_->bytes.data() + piece.at;
+    }
+    [[noreturn]] void Rethrow() const { std::rethrow_exception(batch_->failure); }
+
+    // After an entry's Entry piece: its data follow.
+    void BeginData() { dataEnded_ = false; }
+
+    // The next piece of the current entry's data; 0 at its end. Throws what
+    // the reading half met.
+    std::size_t NextData(const unsigned char*& data) {
+        if (dataEnded_)
+            return 0;
+        const Piece& piece = Next();
+        switch (piece.kind) {
+            case Piece::Kind::Data:
+                data = DataOf(piece);
+                reader_.Tick();
+                return piece.size;
+            case Piece::Kind::EndOfData:
+                dataEnded_ = true;
+                return 0;
+            case Piece::Kind::Failure:
+                Rethrow();
+            default:
+                throw std::logic_error("ZIP reader: pieces out of order");
+        }
+    }
+
+    // Drops what is left of the current entry's data. A failure there does
+    // not count, as the data were not needed: reading goes on after it.
+    void DropRest() {
+        while (!dataEnded_) {
+            const Piece& piece = Next();
+            if (piece.kind == Piece::Kind::EndOfData) {
+                dataEnded_ = true;
+            } else if (piece.kind == Piece::Kind::Failure) {
+                // The worker stopped at the failure; resume past the data.
+                Stop();
+                producer_.SkipRest();
+                if (threaded_)
+                    Start();
+            }
+        }
+    }
+
+private:
+    void TakeBatch() {
+        if (!threaded_) {
+            batch_ = &ring_[0];
+            producer_.Fill(*batch_);
+            at_ = 0;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        if (batch_)
+            ++released_;
+        batch_ = nullptr;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return published_ > taken_; });
+        batch_ = &ring_[taken_ % ring_.size()];
+        ++taken_;
+        at_ = 0;
+    }
+
+    void Start() {
+        stop_ = false;
+        worker_ = std::thread([this] { Run(); });
+    }
+
+    void Stop() {
+        if (!worker_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    void Run() {
+        for (;;) {
+            Batch* batch;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock,
+                              [this] { return stop_ || published_ - released_ < ring_.size(); });
+                if (stop_)
+                    return;
+                batch = &ring_[published_ % ring_.size()];
+            }
+            producer_.Fill(*batch);
+            const bool last = batch->Last();
+            {
+                std::lock_guard lock(mutex_);
+                ++published_;
+            }
+            changed_.notify_all();
+            if (last)
+                return;
+        }
+    }
+
+    ZipReader& reader_;
+    Producer producer_;
+    const bool threaded_;
+    std::vector<Batch> ring_;
+    Batch* batch_ = nullptr;  // the batch being consumed
+    std::size_t at_ = 0;      // its next piece
+    bool dataEnded_ = true;
+
+    // Ring state: batches published by the worker, taken and released by
+    // the inflating thread, counted from the start.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t published_ = 0;
+    std::uint64_t taken_ = 0;
+    std::uint64_t released_ = 0;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+ZipReader::ZipReader(ZipSource& source)
+    : source_(source), pipelined_(std::thread::hardware_concurrency() > 1) {
     const std::uint64_t size = source_.Size();
     if (size < kEndSize)
         Fail(ZipErrorKind::Truncated, "too short for an end of central directory record");
@@ -477,7 +762,7 @@ void ZipReader::ReadLocalHeader(Entry& entry) {
 }
 
 std::uint64_t ZipReader::Scan(const std::function<void(const ZipEntryInfo&)>& visit) {
-    DirectoryWalker walker(*this);
+    DirectoryWalker walker(*this, true);
     Entry entry;
     std::uint64_t total = 0;
     for (std::uint64_t i = 0; i < entryCount_; ++i) {
@@ -493,6 +778,7 @@ std::uint64_t ZipReader::Scan(const std::function<void(const ZipEntryInfo&)>& vi
 }
 
 void ZipReader::Extract(std::string_view password, ZipSink& sink) {
+    using Piece = Batch::Piece;
     struct SinkScope {
         ZipReader& reader;
         ~SinkScope() { reader.sink_ = nullptr; }
@@ -502,19 +788,26 @@ void ZipReader::Extract(std::string_view password, ZipSink& sink) {
     total_ = Scan();
     done_ = 0;
     lastPercent_ = -1;
-    input_.resize(kInputSize);
     output_.resize(kOutputSize);
     if (!inflater_)
         inflater_ = std::make_unique<Inflater>();
 
-    DirectoryWalker walker(*this);
+    Feed feed(*this, password, pipelined_);
     Entry entry;
-    for (std::uint64_t i = 0; i < entryCount_; ++i) {
-        entry.info.index = i;
-        ReadEntry(walker, entry);
+    for (;;) {
+        const Piece& piece = feed.Next();
+        if (piece.kind == Piece::Kind::Finished)
+            break;
+        if (piece.kind == Piece::Kind::Failure)
+            feed.Rethrow();
+        if (piece.kind != Piece::Kind::Entry)
+            throw std::logic_error("ZIP reader: pieces out of order");
+        entry = feed.EntryOf(piece);
+        const bool passwordOk = piece.passwordOk;
+        feed.BeginData();
         sink.Tick();
         const std::uint64_t doneBefore = done_;
-        ExtractEntry(entry, password, sink);
+        ExtractEntry(entry, passwordOk, feed, sink);
         // Faulty and skipped entries count as done too.
         done_ = doneBefore + entry.info.size;
         ReportProgress(sink);
@@ -522,24 +815,11 @@ void ZipReader::Extract(std::string_view password, ZipSink& sink) {
     ReportProgress(sink);
 }
 
-void ZipReader::ExtractEntry(const Entry& entry, std::string_view password, ZipSink& sink) {
+void ZipReader::ExtractEntry(const Entry& entry, bool passwordOk, Feed& feed, ZipSink& sink) {
     const ZipEntryInfo& info = entry.info;
-    DataStream data{entry.dataOffset, info.isFolder ? 0 : entry.compressedSize, std::nullopt};
-    if (info.encrypted) {
-        unsigned char header[kZipCryptHeaderSize];
-        ReadExact(data.position, header, kZipCryptHeaderSize);
-        data.position += kZipCryptHeaderSize;
-        data.remaining -= kZipCryptHeaderSize;
-        data.decryptor.emplace(password);
-        data.decryptor->Decrypt(header, kZipCryptHeaderSize);
-        // With a data descriptor the writer did not know the CRC yet when it
-        // wrote the header, so it used the time instead.
-        const auto check = static_cast<unsigned char>(
-            (entry.localFlags & kFlagDescriptor) ? entry.localTime >> 8 : entry.crc >> 24);
-        if (header[kZipCryptHeaderSize - 1] != check) {
-            sink.SkipEntry(info, ZipFault::BadPassword);
-            return;
-        }
+    if (!passwordOk) {
+        sink.SkipEntry(info, ZipFault::BadPassword);
+        return;
     }
 
     crc_ = 0;
@@ -548,8 +828,9 @@ void ZipReader::ExtractEntry(const Entry& entry, std::string_view password, ZipS
     ZipFault fault = ZipFault::None;
     try {
         if (!info.isFolder) {
-            fault = entry.method == kMethodStored ? CopyStored(entry, data, sink)
-                                                  : Inflate(entry, data, sink);
+            fault = entry.method == kMethodStored ? CopyStored(entry, feed, sink)
+                                                  : Inflate(entry, feed, sink);
+            feed.DropRest();
             if (fault == ZipFault::None && written_ != info.size)
                 fault = ZipFault::SizeMismatch;
             if (fault == ZipFault::None && crc_ != entry.crc)
@@ -574,28 +855,32 @@ void ZipReader::Deliver(const unsigned char* data, std::size_t size, ZipSink& si
     ReportProgress(sink);
 }
 
-ZipFault ZipReader::CopyStored(const Entry& entry, DataStream& data, ZipSink& sink) {
-    while (std::size_t n = data.Next(*this, input_.data(), input_.size())) {
+ZipFault ZipReader::CopyStored(const Entry& entry, Feed& feed, ZipSink& sink) {
+    const unsigned char* data = nullptr;
+    while (std::size_t n = feed.NextData(data)) {
         // Never write past the stated size, whatever the archive holds.
         if (n > entry.info.size - written_) {
-            Deliver(input_.data(), static_cast<std::size_t>(entry.info.size - written_), sink);
+            Deliver(data, static_cast<std::size_t>(entry.info.size - written_), sink);
             return ZipFault::SizeMismatch;
         }
-        Deliver(input_.data(), n, sink);
+        Deliver(data, n, sink);
     }
     return ZipFault::None;
 }
 
-ZipFault ZipReader::Inflate(const Entry& entry, DataStream& data, ZipSink& sink) {
+ZipFault ZipReader::Inflate(const Entry& entry, Feed& feed, ZipSink& sink) {
     z_stream& stream = inflater_->stream;
     if (inflateReset(&stream) != Z_OK)
         return ZipFault::BadData;
-    stream.next_in = input_.data();
+    stream.next_in = nullptr;
     stream.avail_in = 0;
     for (;;) {
         if (stream.avail_in == 0) {
-            stream.next_in = input_.data();
-            stream.avail_in = static_cast<uInt>(data.Next(*this, input_.data(), input_.size()));
+            const unsigned char* data = nullptr;
+            stream.avail_in = static_cast<uInt>(feed.NextData(data));
+            // zlib only reads its input; the piece stays valid until it
+            // is used up.
+            stream.next_in = const_cast<unsigned char*>(data);
         }
         stream.next_out = output_.data();
         stream.avail_out = static_cast<uInt>(output_.size());

@@ -8,6 +8,12 @@
 // directory, an unknown method, a refused name) throws ZipError. A fault of
 // one entry (wrong password, bad compressed data, wrong size, wrong CRC) is
 // reported to the sink and extraction goes on with the next entry.
+//
+// On a machine with more than one core, reading and decryption run on a
+// worker thread that fills a small ring of fixed buffers ahead of the
+// inflating thread. The sink is still called only on the thread that calls
+// Extract, in the same order and with the same results, and a fault the
+// worker meets reaches the caller as the same ZipError.
 #pragma once
 
 #include "core/zip_source.h"
@@ -100,20 +106,28 @@ public:
     // entries without encryption are read as they are.
     void Extract(std::string_view password, ZipSink& sink);
 
+    // Whether Extract reads and decrypts on a second thread. On by default
+    // when the machine has more than one core; both ways give the same
+    // results.
+    void SetPipelined(bool pipelined) { pipelined_ = pipelined; }
+    bool Pipelined() const { return pipelined_; }
+
 private:
     struct Entry;
     class DirectoryWalker;
 
     struct Inflater;
-    struct DataStream;
+    struct Batch;
+    class Producer;
+    class Feed;
 
     void ReadEntry(DirectoryWalker& walker, Entry& entry);
     void ReadLocalHeader(Entry& entry);
     void ReadExact(std::uint64_t offset, unsigned char* buffer, std::size_t size);
     void Tick();
-    void ExtractEntry(const Entry& entry, std::string_view password, ZipSink& sink);
-    ZipFault CopyStored(const Entry& entry, DataStream& data, ZipSink& sink);
-    ZipFault Inflate(const Entry& entry, DataStream& data, ZipSink& sink);
+    void ExtractEntry(const Entry& entry, bool passwordOk, Feed& feed, ZipSink& sink);
+    ZipFault CopyStored(const Entry& entry, Feed& feed, ZipSink& sink);
+    ZipFault Inflate(const Entry& entry, Feed& feed, ZipSink& sink);
     void Deliver(const unsigned char* data, std::size_t size, ZipSink& sink);
     void ReportProgress(ZipSink& sink);
 
@@ -121,6 +135,7 @@ private:
     std::uint64_t entryCount_ = 0;
     std::uint64_t directoryOffset_ = 0;
     std::uint64_t directorySize_ = 0;
+    bool pipelined_;
 
     // State of the running extraction.
     ZipSink* sink_ = nullptr;
@@ -130,8 +145,8 @@ private:
     std::uint32_t crc_ = 0;      // of the current entry's output so far
     std::uint64_t written_ = 0;  // bytes of the current entry delivered
 
-    // Fixed buffers, allocated once per reader.
-    std::vector<unsigned char> input_;
+    // Fixed buffers, allocated once per reader (the input ring lives only
+    // during Extract).
     std::vector<unsigned char> output_;
     std::vector<unsigned char> header_;
     std::unique_ptr<Inflater> inflater_;
