@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Packs the sample distribution kit from distribution/ and a build:
+#   $BUILD_ROOT/dist/    the 32-bit installer (the one that is shipped)
+#   $BUILD_ROOT/dist64/  the same kit with the x86_64 build (runs here)
+# Each kit holds NAME.exe (the installer), NAME.dat (the data volume, packed
+# by scripts/pack-volume.sh under that build's archive password), NAME.ini
+# (the installer's settings), readme.txt and license.txt.
+#
+# Usage: scripts/make-dist.sh [-n NAME] [--no-build] [win32|win64]...
+#   win32, win64  which kits to make (default: both)
+#   -n NAME       the installer's file name without ".exe" (default: setup);
+#                 the data volume and the settings file follow it
+#   --no-build    use the executables as they are (default: bring ZIRKInst
+#                 and the ZirkQRX stand-in up to date first)
+# BUILD_ROOT (default build/) holds the configured build folders win32 and
+# win64 made by scripts/build.sh.
+#
+# What the data volume holds, laid out as below the destination folder:
+#   ZirkQRX.exe        stand-in for the environment (distribution/standin)
+#   SYSTEM/remzap.exe  the same stand-in as the uninstaller, for the system
+#                      folder
+#   loadzirk.dat       the marker file the setup looks for
+#   SAMPLES/           sample programs (distribution/product/SAMPLES)
+#   readme.txt, license.txt, XL4.pdf
+# Texts are kept in UTF-8 in the repository and shipped in Windows-1251 with
+# CR LF line ends, as the installer's viewer and the environment read them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_root=${BUILD_ROOT:-$root/build}
+
+usage() {
+    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+    exit 2
+}
+
+name=setup
+build=1
+targets=()
+while (($#)); do
+    case $1 in
+        -n) (($# >= 2)) || usage; name=$2; shift ;;
+        --no-build) build=0 ;;
+        win32 | win64) targets+=("$1") ;;
+        *) usage ;;
+    esac
+    shift
+done
+((${#targets[@]})) || targets=(win32 win64)
+if [[ ! $name =~ ^[A-Za-z0-9_.-]+$ ]]; then
+    echo "make-dist: the installer's name may hold only Latin letters, digits, '_', '.', '-'" >&2
+    exit 2
+fi
+for tool in iconv zip convert; do
+    if ! command -v $tool >/dev/null; then
+        echo "make-dist: $tool is missing (scripts/install-deps.sh installs it)" >&2
+        exit 1
+    fi
+done
+mkdir -p "$build_root"
+build_root=$(cd "$build_root" && pwd)
+stage_root=$build_root/dist-stage
+
+# UTF-8 text to Windows-1251 with CR LF line ends.
+to_windows_text() {  # source, target
+    iconv -f UTF-8 -t CP1251 "$1" | sed 's/\r$//; s/$/\r/' >"$2"
+}
+
+# The manual's pictures take a second to draw: made once, again only when
+# its pages change.
+pdf=$stage_root/XL4.pdf
+mkdir -p "$stage_root"
+if [[ ! -f $pdf || -n $(find distribution/xl4 -newer "$pdf" -print -quit) ]]; then
+    distribution/xl4/make-pdf.sh "$pdf" distribution/xl4/page*.txt
+fi
+
+for target in "${targets[@]}"; do
+    build_dir=$build_root/$target
+    if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+        echo "make-dist: $build_dir is not configured; run scripts/build.sh first" >&2
+        exit 1
+    fi
+    if ((build)); then
+        cmake --build "$build_dir" --target ZIRKInst ZirkQRX -- -j"${BUILD_JOBS:-$(nproc)}" \
+            >/dev/null
+    fi
+    for exe in ZIRKInst.exe ZirkQRX.exe; do
+        if [[ ! -f $build_dir/$exe ]]; then
+            echo "make-dist: $build_dir/$exe is missing" >&2
+            exit 1
+        fi
+    done
+
+    stage=$stage_root/$target
+    rm -rf "$stage"
+    mkdir -p "$stage/SYSTEM"
+    cp -R distribution/product/. "$stage/"
+    while IFS= read -r -d '' source; do
+        to_windows_text "$source" "$source.tmp"
+        mv "$source.tmp" "$source"
+    done < <(find "$stage/SAMPLES" -type f -name '*.pas' -print0)
+    to_windows_text distribution/text/readme.txt "$stage/readme.txt"
+    to_windows_text distribution/text/license.txt "$stage/license.txt"
+    cp "$pdf" "$stage/XL4.pdf"
+    cp "$build_dir/ZirkQRX.exe" "$stage/ZirkQRX.exe"
+    cp "$build_dir/ZirkQRX.exe" "$stage/SYSTEM/remzap.exe"
+
+    if [[ $target == win32 ]]; then
+        kit=$build_root/dist
+    else
+        kit=$build_root/dist64
+    fi
+    rm -rf "$kit"
+    mkdir -p "$kit"
+    scripts/pack-volume.sh -b "$build_dir" "$stage" "$kit/$name.dat" >/dev/null
+    cp "$build_dir/ZIRKInst.exe" "$kit/$name.exe"
+    to_windows_text distribution/setup.ini "$kit/$name.ini"
+    cp "$stage/readme.txt" "$stage/license.txt" "$kit/"
+    echo "make-dist: $kit ($(cd "$kit" && echo *))"
+done
