@@ -122,12 +122,16 @@ void AddSamples(SetupState& state, SetupUser& user) {
     const std::string target = JoinPath(state.WorkDirectory, kSamplesFolder);
     std::vector<std::string> failedFolders;
     std::vector<std::string> failedFiles;
-    if (!DirectoryExists(target) && !CreateDir(target)) {
+    // Without a working directory the path would name the root of the
+    // current drive: nothing is written then.
+    const bool targetReady =
+        !state.WorkDirectory.empty() && (DirectoryExists(target) || CreateDir(target));
+    if (!targetReady) {
         failedFolders.push_back(kSamplesFolder);
     }
     for (const std::string& folder : state.SampleFolders) {
         const std::string path = JoinPath(target, folder);
-        if (!DirectoryExists(path) && !CreateDir(path)) {
+        if (!targetReady || (!DirectoryExists(path) && !CreateDir(path))) {
             failedFolders.push_back(folder);
         }
     }
@@ -135,11 +139,11 @@ void AddSamples(SetupState& state, SetupUser& user) {
         const std::string from = JoinPath(source, file);
         const std::string to = JoinPath(target, file);
         bool copied = false;
-        if (FileExists(from)) {
+        if (targetReady && FileExists(from)) {
             copied = CopyFileW(Wide(from).c_str(), Wide(to).c_str(), replace ? FALSE : TRUE) != 0;
         }
         // A sample kept because the user chose so is where it should be.
-        const bool kept = !replace && FileExists(to);
+        const bool kept = targetReady && !replace && FileExists(to);
         if (!copied && !kept) {
             failedFiles.push_back(file);
         }

@@ -13,7 +13,11 @@ namespace {
 std::vector<std::string> Names(int count) {
     std::vector<std::string> names;
     for (int i = 1; i <= count; ++i) {
-        names.push_back("p" + std::to_string(i) + ".pas");
+        // Appended: "p" + std::to_string() trips a false -Wrestrict of GCC 12.
+        std::string name = "p";
+        name += std::to_string(i);
+        name += ".pas";
+        names.push_back(name);
     }
     return names;
 }
@@ -37,8 +41,9 @@ TEST(SamplesReport, ListedUpToFifty) {
 TEST(SamplesReport, CountedAboveFifty) {
     const SamplesReport report = MakeSamplesReport(Names(51), {}, {});
     EXPECT_FALSE(report.Error);
-    EXPECT_EQ(report.Text, Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
-                              "Количество файлов с примерами: 51."));
+    EXPECT_EQ(report.Text,
+              Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
+                 "Количество файлов с примерами: 51."));
 }
 
 TEST(SamplesReport, FailuresAreAnErrorNamingWhatFailed) {

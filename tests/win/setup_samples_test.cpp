@@ -203,6 +203,24 @@ TEST(SetupSamples, FailedCopiesAndFoldersAreReportedAsAnError) {
     EXPECT_EQ(ReadWholeFile(setup.Copied("ok.pas")), "ok");
 }
 
+TEST(SetupSamples, VanishedWorkingDirectoryWritesNothing) {
+    SamplesSetup setup;
+    PutFile(setup.Sample("a.pas"));
+    CollectSamples(setup.state);
+    for (const std::string& gone : {setup.work / "gone", std::string()}) {
+        setup.state.WorkDirectory = gone;
+        ScriptedUser user({SetupAnswer::Yes});
+        AddSamples(setup.state, user);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].first, SetupMessageKind::Error);
+        EXPECT_EQ(user.messages[0].second,
+                  Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
+                     "Не удалось создать каталоги: SAMPLES.\r\n"
+                     "Не удалось скопировать файлы: a.pas."));
+    }
+    EXPECT_FALSE(DirectoryExists(setup.work / "gone"));
+}
+
 TEST(SetupSamples, LinksToFoldersAreNotFollowed) {
     SamplesSetup setup;
     PutFile(setup.Sample("a.pas"));
