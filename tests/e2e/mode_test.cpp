@@ -54,20 +54,6 @@ void PrepareFolder(const std::string& folder, const std::string& exeName) {
     }
 }
 
-// Closes the main window as a user would with Alt+F4, saying yes if the
-// program asks whether to leave.
-void CloseByAltF4(const Process& process, HWND window) {
-    AltF4(window);
-    for (int waited = 0; waited < 10000 && process.Running(); waited += 50) {
-        if (const auto dialog = FindDialog(process.Id())) {
-            if (HWND yes = FindButton(dialog->window, Ru("Да"))) {
-                Click(yes);
-            }
-        }
-        Sleep(50);
-    }
-}
-
 void PrintTo(const ModeCase& mode, std::ostream* out) {
     *out << mode.exeName << " -> " << mode.windowClass;
 }
@@ -98,7 +84,13 @@ TEST_P(ModeTest, FileNameChoosesTheProgram) {
                                             .append(mode.windowClass)));
         }
 
-        CloseByAltF4(process, window);
+        // Closed as a user would: the installer asks first, the setup does not.
+        AltF4(window);
+        if (std::string_view(mode.windowClass) == "TInstF1") {
+            const Dialog question = AnswerDialog(process.Id(), Ru("Да"));
+            EXPECT_EQ(question.text.rfind(Ru("Вы хотите выйти из программы"), 0), 0u)
+                << Cp1251ToUtf8(question.text);
+        }
         EXPECT_EQ(process.WaitExit(), std::optional<DWORD>(0));
     }
 }
