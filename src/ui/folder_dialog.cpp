@@ -46,7 +46,7 @@ struct FolderItem {
 // folder picture: open folders lead to the current one, closed ones lie in it.
 class FolderList : public ListBox {
 public:
-    FolderList(Form& owner, const char* name) : ListBox(owner, name) {}
+    FolderList(Form& owner, const char* name);
     std::vector<FolderItem> items;
 
 protected:
@@ -110,6 +110,8 @@ bool FolderList::DrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 inline constexpr ControlKind kFolderListKind{"FolderList", &MakeControl<FolderList>};
+
+FolderList::FolderList(Form& owner, const char* name) : ListBox(owner, name, kFolderListKind) {}
 
 constexpr ControlRow kRows[] = {
     {.name = "DirLabel",

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,19 @@ inline std::string UnixPath(const std::string& windowsPath) {
 }
 
 // Runs a shell command on the host and returns its exit code (-1 when it
-// cannot be started). Wine starts host programs given by their Z: path.
+// cannot be started or does not end within a minute). Wine starts host
+// programs given by their Z: path but cannot wait for them, so the command
+// leaves its exit code in a file that is waited for.
 inline int RunHost(const std::string& command) {
-    std::wstring line = L"Z:\\bin\\sh -c \"" + Wide(command) + L"\"";
+    static int counter = 0;
+    const std::string marker = "/tmp/zirk-host-" + std::to_string(GetCurrentProcessId()) + "-" +
+                               std::to_string(++counter) + ".rc";
+    std::string windowsMarker = "Z:" + marker;
+    for (char& c : windowsMarker) {
+        c = c == '/' ? '\\' : c;
+    }
+    std::wstring line = L"Z:\\bin\\sh -c \"(" + Wide(command) + L"); echo $? > " + Wide(marker) +
+                        L".tmp && mv " + Wide(marker) + L".tmp " + Wide(marker) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -81,11 +92,16 @@ inline int RunHost(const std::string& command) {
         return -1;
     }
     CloseHandle(info.hThread);
-    WaitForSingleObject(info.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(info.hProcess, &code);
     CloseHandle(info.hProcess);
-    return static_cast<int>(code);
+    for (int waited = 0; waited < 60000; waited += 50) {
+        if (FileExists(windowsMarker)) {
+            const std::string code = ReadBytes(windowsMarker);
+            RemoveFile(windowsMarker);
+            return std::atoi(code.c_str());
+        }
+        Sleep(50);
+    }
+    return -1;
 }
 
 // A data volume packed by Info-ZIP zip under the installer's password from
@@ -105,6 +121,17 @@ inline void PackVolume(const std::string& volumePath,
     ASSERT_EQ(RunHost("cd '" + from + "' && zip -q -r -P " + kArchivePassword + " '" + to + "' ."),
               0)
         << "zip failed";
+}
+
+// A drive letter nothing is mapped to, from the end of the alphabet.
+inline char FreeDriveLetter() {
+    const DWORD drives = GetLogicalDrives();
+    for (char letter = 'Y'; letter > 'M'; --letter) {
+        if ((drives & (1u << (letter - 'A'))) == 0) {
+            return letter;
+        }
+    }
+    return 0;
 }
 
 // A folder with the program as setup.exe beside its volume setup.dat.

@@ -1,0 +1,317 @@
+// Install driven from outside: the checks on the destination (trailing
+// backslash, parents created, a read-only disk), AutoRun with the settings
+// file's destination through a whole installation with the progress window
+// and the retry question, and Browse with the folder chooser.
+#include <cstdlib>
+
+#include "../helpers/file_hold.h"
+#include "installer_ui_support.h"
+
+namespace zirk::e2e {
+namespace {
+
+// The folder chooser, or the error that came instead of it.
+HWND WaitChooser(const drv::Process& process) {
+    for (int waited = 0; waited < kWaitMs; waited += 50) {
+        if (HWND chooser = drv::FindTopWindow(process.Id(), "TFolderDialog")) {
+            return chooser;
+        }
+        if (const auto box = drv::FindDialog(process.Id())) {
+            ADD_FAILURE() << "instead of the chooser: " << Cp1251ToUtf8(box->text);
+            return nullptr;
+        }
+        Sleep(50);
+    }
+    ADD_FAILURE() << "no folder chooser";
+    return nullptr;
+}
+
+// Waits until a box has gone (the next one may follow at once).
+void WaitClosed(HWND box) {
+    for (int waited = 0; waited < kWaitMs && IsWindow(box) && IsWindowVisible(box); waited += 20) {
+        Sleep(20);
+    }
+}
+
+// Types the destination and presses Install; returns the message shown.
+drv::Dialog InstallTo(const drv::Process& process, const TitleWindow& title,
+                      const std::string& destination) {
+    drv::SetText(title.edit, destination);
+    drv::Click(title.install);
+    return drv::WaitDialog(process.Id(), kWaitMs);
+}
+
+TEST(InstallerInstall, FailedChecksNameTheFolderAndLeaveTheWindowForAnotherTry) {
+    const char letter = FreeDriveLetter();
+    ASSERT_NE(letter, 0);
+    Kit kit;
+    kit.Volume();
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+
+    // One trailing backslash is not part of the folder.
+    const std::string nowhere = std::string(1, letter) + ":\\nowhere\\ZIRK";
+    drv::Dialog box = InstallTo(process, title, nowhere + "\\");
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"") + nowhere +
+                            Ru("\".\r\nВыберите другой каталог для установки системы."));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+
+    // An empty destination ends at the same check.
+    box = InstallTo(process, title, "");
+    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
+                           "установки системы."));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+    EXPECT_TRUE(drv::IsEnabled(title.window));
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
+    Quit(process, title.window);
+}
+
+TEST(InstallerInstall, DestinationIsCreatedWithItsParentsAndTheProbeFileGoes) {
+    Kit kit;
+    kit.Volume();  // no entries: the run reports damaged data and ends
+    const std::string destination = kit.root / Ru("Программы\\Новая\\ZIRK");
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+
+    drv::Dialog box = InstallTo(process, title, destination + "\\");
+    EXPECT_TRUE(DirectoryExists(destination));
+    EXPECT_FALSE(FileExists(destination + "\\$$tfile$.tmp"));
+    EXPECT_EQ(box.text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+                           "Продолжение установки невозможно."));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+TEST(InstallerInstall, ExistingProbeFileIsOverwrittenAndRemoved) {
+    Kit kit;
+    kit.Volume();
+    const std::string destination = kit.root / "dest";
+    ASSERT_TRUE(ForceDirectories(destination));
+    WriteBytes(destination + "\\$$tfile$.tmp", "left over");
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+    drv::Dialog box = InstallTo(process, title, destination);
+    EXPECT_FALSE(FileExists(destination + "\\$$tfile$.tmp"));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+// A read-only disk: a tmpfs mounted read-only on the host and linked as a
+// drive letter of this Wine prefix. Needs root on the host.
+class ReadOnlyDrive {
+public:
+    ReadOnlyDrive() {
+        letter_ = FreeDriveLetter();
+        const std::string prefix = drv::Env("WINEPREFIX");
+        if (letter_ == 0 || prefix.empty()) {
+            return;
+        }
+        mount_ = "/tmp/zirk-ro-" + std::to_string(GetCurrentProcessId());
+        link_ = prefix + "/dosdevices/" + static_cast<char>(std::tolower(letter_)) + ":";
+        mounted_ = RunHost("mkdir -p " + mount_ + " && mount -t tmpfs -o size=1m tmpfs " + mount_ +
+                           " && mkdir " + mount_ + "/ZIRK && mount -o remount,ro " + mount_) == 0;
+        linked_ = mounted_ && RunHost("ln -s " + mount_ + " '" + link_ + "'") == 0;
+    }
+    ~ReadOnlyDrive() {
+        if (linked_) {
+            RunHost("rm -f '" + link_ + "'");
+        }
+        if (mounted_) {
+            RunHost("umount " + mount_);
+        }
+        if (!mount_.empty()) {
+            RunHost("rmdir " + mount_);
+        }
+    }
+    bool Ready() const { return linked_; }
+    std::string Folder() const { return std::string(1, letter_) + ":\\ZIRK"; }
+    std::string HostFolder() const { return mount_ + "/ZIRK"; }
+
+private:
+    char letter_ = 0;
+    std::string mount_;
+    std::string link_;
+    bool mounted_ = false;
+    bool linked_ = false;
+};
+
+TEST(InstallerInstall, ReadOnlyDestinationIsRefusedAndNothingIsWritten) {
+    ReadOnlyDrive drive;
+    if (!drive.Ready()) {
+        GTEST_SKIP() << "cannot mount a read-only tmpfs here (needs root on the host)";
+    }
+    ASSERT_TRUE(DirectoryExists(drive.Folder()));
+    Kit kit;
+    kit.Volume();
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+    drv::Dialog box = InstallTo(process, title, drive.Folder());
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.text, Ru("Каталог \"") + drive.Folder() +
+                            Ru("\" закрыт на запись.\r\nВыберите другой каталог для установки "
+                               "системы."));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+    EXPECT_EQ(RunHost("test $(ls -A " + drive.HostFolder() + " | wc -l) -eq 0"), 0);
+    Quit(process, title.window);
+}
+
+TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
+    Kit kit;
+    const std::string destination = kit.root / Ru("Установка\\ZIRK");
+    PackVolume(kit / "setup.dat",
+               {{"readme.txt", "new readme"},
+                {"ZirkQRX.exe", "environment"},
+                {"Samples\\first.pas", "begin end."}},
+               kit.root / "content");
+    // The old readme is held open by another program: the retry question.
+    ASSERT_TRUE(ForceDirectories(destination));
+    WriteBytes(destination + "\\readme.txt", "old readme");
+    auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\readme.txt"));
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=1\r\n[Links]\r\n"
+                 "StartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n");
+    drv::Process process = kit.Start();
+
+    // Nobody clicks: the progress window comes by itself and asks.
+    drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
+    TitleWindow title(process.Id());
+    EXPECT_EQ(title.Destination(), destination);
+    HWND progress = drv::FindTopWindow(process.Id(), "TInstF3");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(question.title, Ru("Предупреждение"));
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{Ru("Повтор"), Ru("Далее")}));
+    EXPECT_NE(
+        question.text.find(Ru("Ошибка при обновлении файла \"") + destination + "\\readme.txt\""),
+        std::string::npos);
+
+    // Below the title window, as wide; the bar 5 pixels in from each side.
+    const RECT main = drv::ScreenRect(title.window);
+    const RECT below = drv::ScreenRect(progress);
+    EXPECT_EQ(below.left, main.left);
+    EXPECT_EQ(below.top, main.bottom);
+    EXPECT_EQ(below.right - below.left, main.right - main.left);
+    HWND bar = drv::FindChild(progress, "msctls_progress32");
+    ASSERT_NE(bar, nullptr);
+    const RECT barRect = drv::ScreenRect(bar);
+    EXPECT_EQ(barRect.left - below.left, 5);
+    EXPECT_EQ(barRect.right - barRect.left, (main.right - main.left) - 10);
+    EXPECT_EQ(drv::ProgressRange(bar), std::make_pair(0, 135));
+    HWND status = drv::FindChild(progress, "Static");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(drv::Text(status), Ru("Установка Zirk Studio: копирование файлов..."));
+    EXPECT_FALSE(drv::IsEnabled(title.window));
+    drv::Screenshot(progress, drv::ShotPath("installer_progress"));
+    drv::Screenshot(question.window, drv::ShotPath("installer_retry_question"));
+
+    // Esc on the question means Повтор: the file is still held, it comes again.
+    drv::KeyToFocus(question.window, VK_ESCAPE);
+    WaitClosed(question.window);
+    question = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(question.title, Ru("Предупреждение"));
+
+    // The progress window refuses to close.
+    drv::AltF4(progress);
+    drv::Sync(progress);
+    EXPECT_TRUE(drv::IsVisible(progress));
+
+    hold.reset();
+    drv::Click(drv::FindButton(question.window, Ru("Повтор")));
+    WaitClosed(question.window);
+    const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(report.title, Ru("Информация"));
+    EXPECT_TRUE(report.text.starts_with(Ru("Установка системы Zirk Studio успешно завершена.")))
+        << Cp1251ToUtf8(report.text);
+    EXPECT_FALSE(drv::IsVisible(progress));
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    EXPECT_EQ(ReadBytes(destination + "\\Samples\\first.pas"), "begin end.");
+    EXPECT_TRUE(FileExists(destination + "\\ZIRKSetup.exe"));
+    const std::string log = ReadBytes(destination + "\\UNINST\\zirk.log");
+    EXPECT_NE(log.find(destination + "\\readme.txt\r\n"), std::string::npos);
+    EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
+}
+
+TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
+    Kit kit;
+    kit.Volume();
+    const std::string start = kit.root / Ru("Мои программы");
+    ASSERT_TRUE(ForceDirectories(start + "\\Alpha"));
+    ASSERT_TRUE(ForceDirectories(start + "\\beta"));
+    WriteBytes(start + "\\notes.txt", "x");
+    kit.Settings("[Main]\r\nInstallDir=" + start + "\r\n");
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+    EXPECT_EQ(title.Destination(), start);
+
+    drv::Click(title.browse);
+    HWND chooser = WaitChooser(process);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(drv::Text(chooser), Ru("Выбор каталога"));
+    for (const char* label : {"Имя каталога:", "Каталоги:", "Диски:", "Файлы: (*.*)"}) {
+        EXPECT_NE(drv::FindChild(chooser, "Static", Ru(label)), nullptr) << label;
+    }
+    EXPECT_NE(drv::FindButton(chooser, "OK"), nullptr);
+    EXPECT_NE(drv::FindButton(chooser, Ru("Отмена")), nullptr);
+    HWND edit = drv::FindChild(chooser, "Edit");
+    EXPECT_EQ(drv::Text(edit), start);
+    std::vector<HWND> lists;
+    for (HWND child : drv::Children(chooser)) {
+        if (EqualsNoCase1251(drv::ClassName(child), "ListBox")) {
+            lists.push_back(child);
+        }
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    const std::vector<std::string> folders = drv::ListBoxItems(lists[0]);
+    ASSERT_GE(folders.size(), 3u);
+    EXPECT_EQ(folders[folders.size() - 3], Ru("Мои программы"));
+    EXPECT_EQ(folders[folders.size() - 2], "Alpha");
+    EXPECT_EQ(folders.back(), "beta");
+    EXPECT_EQ(drv::ListBoxItems(lists[1]), std::vector<std::string>{"notes.txt"});
+    EXPECT_FALSE(drv::IsEnabled(lists[1]));
+    HWND drives = drv::FindChild(chooser, "ComboBox");
+    ASSERT_NE(drives, nullptr);
+    EXPECT_GT(SendMessageW(drives, CB_GETCOUNT, 0, 0), 0);
+    drv::Screenshot(chooser, drv::ShotPath("installer_folder_chooser"));
+
+    // A folder that does not exist: asked about; No keeps the chooser open.
+    const std::string fresh = start + Ru("\\Новая\\ZIRK");
+    drv::SetText(edit, fresh);
+    drv::Click(drv::FindButton(chooser, "OK"));
+    drv::Dialog box = drv::AnswerDialog(process.Id(), Ru("Нет"), kWaitMs);
+    EXPECT_EQ(box.title, Ru("Подтверждение"));
+    EXPECT_EQ(box.text, Ru("Указанный каталог не существует. Создать его?"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+    EXPECT_TRUE(drv::IsVisible(chooser));
+    drv::Click(drv::FindButton(chooser, "OK"));
+    drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
+    drv::WaitWindowGone(process.Id(), "TFolderDialog", kWaitMs);
+    EXPECT_EQ(title.Destination(), fresh);
+    EXPECT_FALSE(DirectoryExists(fresh));  // Install creates it, not the chooser
+
+    // A name relative to the folder shown; Cancel changes nothing.
+    drv::SetText(title.edit, start);
+    drv::Click(title.browse);
+    chooser = WaitChooser(process);
+    ASSERT_NE(chooser, nullptr);
+    drv::SetText(drv::FindChild(chooser, "Edit"), "Alpha");
+    drv::Click(drv::FindButton(chooser, "OK"));
+    drv::WaitWindowGone(process.Id(), "TFolderDialog", kWaitMs);
+    EXPECT_EQ(title.Destination(), start + "\\Alpha");
+    drv::Click(title.browse);
+    chooser = WaitChooser(process);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(drv::Text(drv::FindChild(chooser, "Edit")), start + "\\Alpha");
+    drv::Click(drv::FindButton(chooser, Ru("Отмена")));
+    drv::WaitWindowGone(process.Id(), "TFolderDialog", kWaitMs);
+    EXPECT_EQ(title.Destination(), start + "\\Alpha");
+    Quit(process, title.window);
+}
+
+}  // namespace
+}  // namespace zirk::e2e
