@@ -35,10 +35,16 @@ public:
     TestFolder& operator=(const TestFolder&) = delete;
     ~TestFolder() { Remove(path_); }
 
-    // The folder as a Windows-1251 path is what the program's code takes;
-    // the folder name itself is ASCII, so both forms hold the same bytes.
     const std::wstring& Wide() const { return path_; }
-    std::string Path() const { return std::string(path_.begin(), path_.end()); }
+    // The folder as the program's code takes it: Windows-1251.
+    std::string Path() const {
+        const int size = WideCharToMultiByte(1251, 0, path_.data(), static_cast<int>(path_.size()),
+                                             nullptr, 0, nullptr, nullptr);
+        std::string result(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(1251, 0, path_.data(), static_cast<int>(path_.size()), result.data(),
+                            size, nullptr, nullptr);
+        return result;
+    }
     std::string operator/(const std::string& name) const { return Path() + "\\" + name; }
 
 private:
