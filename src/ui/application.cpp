@@ -161,6 +161,13 @@ void Application::Dispatch(MSG& message) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    HWND focus = GetFocus();
+    if (focus != focus_) {
+        focus_ = focus;
+        if (Form* form = FormOf(GetAncestor(focus, GA_ROOT))) {
+            form->FocusMoved(focus);
+        }
+    }
 }
 
 void Application::Terminate() {

@@ -94,6 +94,7 @@ private:
 
     HINSTANCE instance_ = nullptr;
     HWND handle_ = nullptr;
+    HWND focus_ = nullptr;  // the focus after the last message, to see it move
     HICON icon_ = nullptr;
     std::string title_;
     bool terminated_ = false;

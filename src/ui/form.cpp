@@ -474,6 +474,22 @@ void Form::SetActiveControl(Control& control) {
     }
 }
 
+void Form::FocusMoved(HWND focus) {
+    auto* focused = dynamic_cast<Button*>(Control::FromHandle(focus));
+    Button* standing = focused != nullptr ? focused : DefaultButton();
+    for (Control* control : controls_) {
+        if (auto* button = dynamic_cast<Button*>(control); button != nullptr) {
+            const bool look = button == standing;
+            const bool has =
+                (GetWindowLongPtrW(button->Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+            if (look != has) {
+                SendMessageW(button->Handle(), BM_SETSTYLE, look ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                             TRUE);
+            }
+        }
+    }
+}
+
 Button* Form::DefaultButton() const {
     Button* found = nullptr;
     for (Control* control : controls_) {

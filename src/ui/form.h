@@ -135,6 +135,9 @@ private:
     void BuildControls();
     void AlignControls(Control* container);
     void CloseModal();
+    // The focused push button looks like the default one; elsewhere the
+    // default button does, as Enter then clicks it.
+    void FocusMoved(HWND focus);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam) noexcept;

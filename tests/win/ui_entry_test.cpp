@@ -29,22 +29,26 @@ struct ProcessWindows {
     std::vector<HWND> visible;       // visible ones
 };
 
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM data) noexcept {
+    auto* state = reinterpret_cast<ProcessWindows*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == state->pid) {
+        try {
+            state->classes.insert(ClassOf(window));
+            if (IsWindowVisible(window)) {
+                state->visible.push_back(window);
+            }
+        } catch (...) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 ProcessWindows WindowsOf(DWORD pid) {
     ProcessWindows found{pid, {}, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) noexcept -> BOOL {
-            auto* state = reinterpret_cast<ProcessWindows*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == state->pid) {
-                state->classes.insert(ClassOf(window));
-                if (IsWindowVisible(window)) {
-                    state->visible.push_back(window);
-                }
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(&CollectProcessWindow, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

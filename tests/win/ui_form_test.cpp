@@ -309,8 +309,17 @@ TEST(Form, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
     test::PostKey(form.Button5.Handle(), VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return form.exitClicks == 2; }));
     EXPECT_EQ(form.installClicks, 1);
-    // Tab moves to the next control.
+    // The focused button looks like the default one meanwhile.
+    auto looksDefault = [](const Button& button) {
+        return (GetWindowLongPtrW(button.Handle(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+    };
+    EXPECT_TRUE(looksDefault(form.Button5));
+    EXPECT_FALSE(looksDefault(form.Button4));
+    // Tab moves to the next control; off the buttons, the default one looks so again.
     form.Edit1.SetFocus();
+    test::Pump(50);
+    EXPECT_TRUE(looksDefault(form.Button4));
+    EXPECT_FALSE(looksDefault(form.Button5));
     test::PostKey(form.Edit1.Handle(), VK_TAB);
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == form.Button4.Handle(); }));
 }

@@ -47,23 +47,29 @@ inline std::string TextOf(HWND window) {
     return Narrow(text);
 }
 
+struct ThreadWindowSearch {
+    std::wstring className;
+    std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectThreadWindow(HWND window, LPARAM data) noexcept {
+    auto* search = reinterpret_cast<ThreadWindowSearch*>(data);
+    try {
+        if (IsWindowVisible(window) && ClassOf(window) == search->className) {
+            search->found.push_back(window);
+        }
+    } catch (...) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Visible top-level windows of this thread with that class.
 inline std::vector<HWND> ThreadWindows(const std::wstring& className) {
-    struct State {
-        std::wstring className;
-        std::vector<HWND> found;
-    } state{className, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) noexcept -> BOOL {
-            auto* s = reinterpret_cast<State*>(data);
-            if (IsWindowVisible(window) && ClassOf(window) == s->className) {
-                s->found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&state));
-    return state.found;
+    ThreadWindowSearch search{className, {}};
+    EnumThreadWindows(GetCurrentThreadId(), &CollectThreadWindow,
+                      reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // Child windows of a window, in creation (tab) order, optionally one class only.
