@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Times a complete unattended installation under Wine (extract, place, log,
+# shortcuts) of set C's tree packed as a distribution volume, and compares
+# it with our native extraction of the same volume and with a bare
+# create-and-move loop of the same files under the same Wine (the floor for
+# placement). With -p it also records where the installation's time goes:
+# the system calls of the installer and of wineserver (strace -c) and the
+# Win32 file calls per file (Wine's relay trace).
+#
+# Usage: bench/wine-install.sh [-r RUNS] [-p]
+# Environment: BUILD_ROOT holds win64 configured and built by
+# scripts/build.sh (ZIRKInst, ZirkQRX); BENCH_DIR holds data/C made by
+# bench/run.sh (default /tmp/zirk-bench). The password is never printed.
+set -euo pipefail
+set +x
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_root=$(cd "${BUILD_ROOT:-$root/build}" && pwd)
+work=${BENCH_DIR:-/tmp/zirk-bench}
+runs=3
+profile=0
+while getopts "r:ph" option; do
+    case $option in
+        r) runs=$OPTARG ;;
+        p) profile=1 ;;
+        *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+    esac
+done
+if [[ ! -f $work/data/C.done ]]; then
+    python3 "$root/bench/gen_data.py" "$work/data" C
+    touch "$work/data/C.done"
+fi
+
+wine_dir=$work/wine
+kit=$wine_dir/kit
+stage=$wine_dir/stage
+rm -rf "$kit" "$stage"
+mkdir -p "$wine_dir"
+
+# The sample kit, its volume replaced by the product's files plus set C.
+BUILD_ROOT=$build_root "$root/scripts/make-dist.sh" --no-build win64 >/dev/null
+cp -R "$build_root/dist64" "$kit"
+cp -R "$build_root/dist-stage/win64" "$stage"
+cp -R "$work/data/C/." "$stage/"
+"$root/scripts/pack-volume.sh" -b "$build_root/win64" "$stage" "$kit/setup.dat" >/dev/null
+# Unattended: starts by itself, no final message, no setup program after.
+{
+    printf '[Main]\r\nInstallDir=C:\\ZirkBench\r\nAutoRun=1\r\nFinalMessage=0\r\n'
+    printf '[Links]\r\nStartMenu=1\r\nDesktop=1\r\n[Setup]\r\nRun=0\r\n'
+} > "$kit/setup.ini"
+files=$(find "$stage" -type f | wc -l)
+bytes=$(du -sb --apparent-size "$stage" | cut -f1)
+
+# Our reader natively on the same volume.
+ours=${ZIRKUNZIP:-$build_root/native/zirkunzip}
+if [[ ! -x $ours ]]; then
+    cmake --build "$build_root/native" --target zirkunzip >/dev/null
+fi
+password=$(sed -n 's/^ZIRK_ARCHIVE_PASSWORD:[A-Z]*=//p' "$build_root/win64/CMakeCache.txt")
+export ZIRK_BENCH_PASSWORD=$password
+native=$(hyperfine --style none --runs 5 --warmup 1 --export-json "$wine_dir/native.json" \
+    --prepare "rm -rf '$wine_dir/native-out'" \
+    "'$ours' -q -p \"\$ZIRK_BENCH_PASSWORD\" '$kit/setup.dat' '$wine_dir/native-out'" \
+    >/dev/null && python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' \
+    "$wine_dir/native.json")
+rm -rf "$wine_dir/native-out"
+
+# The floor program, built with the same compiler as the installer.
+x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -municode -mwindows \
+    "$root/bench/wine_floor.cpp" -o "$wine_dir/wine_floor.exe"
+(cd "$stage" && find . -type f -printf '%s %P\n' | tr '/' '\\') > "$wine_dir/files.txt"
+: > "$wine_dir/empty.txt"
+
+# shellcheck source=../scripts/wine-session.sh
+source "$root/scripts/wine-session.sh"
+wine_session_start "$wine_dir/prefix"
+drive=$WINEPREFIX/drive_c
+w() { wine "$@" </dev/null 2>/dev/null; }
+
+clean() {
+    rm -rf "$drive/ZirkBench" "$drive/floor-stage" "$drive/floor-dest" "$drive/s"
+    find "$drive/users" -iname '*zirk*' -prune -exec rm -rf {} + 2>/dev/null || true
+}
+
+seconds() { python3 -c 'import sys; print("%.3f" % (float(sys.argv[2]) - float(sys.argv[1])))' "$@"; }
+
+# Wine's own start-up, for reference: a program that does nothing.
+start=$(date +%s.%N); w "$wine_dir/wine_floor.exe" "$wine_dir/empty.txt" 'C:\s' 'C:\d' >/dev/null
+startup=$(seconds "$start" "$(date +%s.%N)")
+
+install_times=()
+floor_lines=()
+for ((i = 0; i < runs; i++)); do
+    clean
+    start=$(date +%s.%N)
+    w "$kit/setup.exe" >/dev/null
+    install_times+=("$(seconds "$start" "$(date +%s.%N)")")
+    placed=$(find "$drive/ZirkBench" -type f | wc -l)
+    clean
+    floor_lines+=("$(w "$wine_dir/wine_floor.exe" 'Z:'"$(echo "$wine_dir/files.txt" | tr / '\\')" \
+        'C:\floor-stage' 'C:\floor-dest')")
+done
+clean
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+install=$(median "${install_times[@]}")
+create=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $4}')")
+move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
+
+{
+    echo "Installation under Wine of set C as a volume ($files files, $((bytes / 1000000)) MB;" \
+        "$placed files in the install folder after the run), $runs runs, load average" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    echo "| what | seconds | ms per file |"
+    echo "|---|---:|---:|"
+    for row in "whole installation (wine start to exit):$install" \
+        "Wine start-up alone (a program doing nothing):$startup" \
+        "floor: create and write every file under Wine:$create" \
+        "floor: move every file under Wine:$move" \
+        "our native extraction of the same volume:$native"; do
+        python3 -c 'import sys; n, s = sys.argv[1].rsplit(":", 1); print("| %s | %.3f | %.3f |" % (n, float(s), float(s) * 1000 / int(sys.argv[2])))' \
+            "$row" "$files"
+    done
+    python3 -c 'import sys; i, st, c, m, n = map(float, sys.argv[1:]); print("\ninstallation / native extraction: %.1f; installation without start-up / floor (create + move): %.2f" % (i / n, (i - st) / (c + m)))' \
+        "$install" "$startup" "$create" "$move" "$native"
+} | tee "$wine_dir/report.md"
+
+if ((profile)); then
+    clean
+    server=$(pgrep -n -x wineserver || true)
+    if [[ -n $server ]]; then
+        strace -c -f -p "$server" -o "$wine_dir/strace-wineserver.txt" 2>/dev/null &
+        tracer=$!
+        sleep 1
+    fi
+    strace -c -f -o "$wine_dir/strace-installer.txt" wine "$kit/setup.exe" </dev/null >/dev/null 2>&1
+    if [[ -n ${tracer:-} ]]; then
+        kill -INT "$tracer"
+        wait "$tracer" 2>/dev/null || true
+    fi
+    clean
+    # Win32 file calls of one installation, counted per function.
+    WINEDEBUG=+relay wine "$kit/setup.exe" </dev/null 2>"$wine_dir/relay.txt" >/dev/null || true
+    grep -oE '(kernel32|kernelbase|ntdll|shell32|ole32)\.[A-Za-z0-9_]+\(' "$wine_dir/relay.txt" |
+        grep -E 'File|Dir|Attr|Move|Path|Nt(Create|Open|Query|Set|Write|Close)' |
+        sort | uniq -c | sort -rn | head -40 > "$wine_dir/relay-counts.txt"
+    rm -f "$wine_dir/relay.txt"
+    echo "profile: $wine_dir/strace-installer.txt, strace-wineserver.txt, relay-counts.txt"
+fi
