@@ -74,8 +74,63 @@ TEST(SetupShell, StopsSilentlyAtTheFirstRefusedLine) {
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell"), "Open");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open"), "<missing>");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
+
+    // A link key is deleted as itself, not through its target.
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
+        ERROR_SUCCESS) {
+        using DeleteKey = LONG(NTAPI*)(HANDLE);
+        const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+        if (deleteKey != nullptr) {
+            deleteKey(opened);
+        }
+        RegCloseKey(opened);
+    }
     root.Reset();
-    RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str());
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str()), ERROR_SUCCESS);
+}
+
+TEST(SetupShell, RefusedFirstLineWritesNothingAfterIt) {
+    // Process numbers come back under Wine: the tick count keeps the name new.
+    std::string rootName = "Software\\ZirkSetupLink";
+    rootName += std::to_string(GetCurrentProcessId());
+    rootName += "-";
+    rootName += std::to_string(GetTickCount64());
+    RegKey root = RegKey::Create(HKEY_CURRENT_USER, rootName, KEY_ALL_ACCESS);
+    // ".pas" as a link to a hive that does not exist: it cannot be opened,
+    // while "pas" could be written; stopping leaves "pas" alone.
+    HKEY link = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root.Get(), L".pas", 0, nullptr,
+                              REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              &link, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring target = L"\\Registry\\NoSuchHive\\pas";
+    ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
+                             reinterpret_cast<const BYTE*>(target.data()),
+                             static_cast<DWORD>(target.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(link);
+
+    EXPECT_EQ(AssociateFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program", root.Get()),
+              0);
+    EXPECT_EQ(DefaultValue(root.Get(), "pas"), "<missing>");
+    EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
+
+    // A link key is deleted as itself, not through its target.
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
+        ERROR_SUCCESS) {
+        using DeleteKey = LONG(NTAPI*)(HANDLE);
+        const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+        if (deleteKey != nullptr) {
+            deleteKey(opened);
+        }
+        RegCloseKey(opened);
+    }
+    root.Reset();
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str()), ERROR_SUCCESS);
 }
 
 std::string ShortcutTarget(const std::string& link) {
