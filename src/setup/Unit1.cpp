@@ -1,14 +1,582 @@
 #include "setup/Unit1.h"
 
+#include <commdlg.h>
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include "common/files.h"
+#include "core/setup_command_line.h"
+#include "core/text.h"
 #include "forms/tform1_layout.h"
+#include "setup/Unit3.h"
+#include "setup/Unit4.h"
+#include "setup/environment.h"
+#include "setup/results_file.h"
+#include "setup/samples.h"
+#include "setup/setup_settings.h"
+#include "setup/shell_integration.h"
 #include "ui/application.h"
+#include "ui/folder_dialog.h"
+#include "ui/message_dialog.h"
 
 namespace zirk {
 
-TForm1::TForm1() : Form(kTForm1Layout) {}
+namespace {
+
+constexpr char kExecutableName[] = "ZirkQRX.exe";
+
+// The name users of this program have always seen for each kind of error.
+std::string ErrorTypeName(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const InOutError&) {
+        return InOutError::TypeName();
+    } catch (const Win32Error&) {
+        return "EOSError";
+    } catch (const std::out_of_range&) {
+        return "ERangeError";
+    } catch (const std::bad_alloc&) {
+        return "EOutOfMemory";
+    } catch (...) {
+        return "Exception";
+    }
+}
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+// Drive roots are probed without the system's "no disk" box.
+class QuietDriveErrors {
+public:
+    QuietDriveErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~QuietDriveErrors() { SetErrorMode(previous_); }
+    QuietDriveErrors(const QuietDriveErrors&) = delete;
+    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+
+private:
+    UINT previous_;
+};
+
+std::string FirstDriveRoot() {
+    const QuietDriveErrors quiet;
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        const std::string root = std::string(1, letter) + ":\\";
+        if (DirectoryExists(root)) {
+            return root;
+        }
+    }
+    return {};
+}
+
+std::string CurrentDirectory() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
+    buffer.resize(length < size ? length : 0);
+    return Narrow(buffer);
+}
+
+bool StartsWithCyrillicEs(const std::string& caption) {
+    // "С" of "Сменить", "Создать": the caption is the state.
+    return !caption.empty() && caption.compare(0, 1, Ru("С")) == 0;
+}
+
+}  // namespace
+
+TForm1::TForm1() : Form(kTForm1Layout) {
+    Button1.OnClick = [this] { Button1Click(); };
+    Button24.OnClick = [this] { Button24Click(); };
+    Button25.OnClick = [this] { Button25Click(); };
+    Button26.OnClick = [this] { Button26Click(); };
+    Button12.OnClick = [this] { Button12Click(); };
+    Button13.OnClick = [this] { Button13Click(); };
+    Button14.OnClick = [this] { Button14Click(); };
+    Button33.OnClick = [this] { Button5Click(Button33); };
+    TabSheet3.OnEnter = [this] { TabSheet3Enter(); };
+    TabSheet3.OnExit = [this] { TabSheet3Exit(); };
+}
 
 void TForm1::FormCreate() {
+    Label21.SetCaption(Ru("Файл результатов Results.qrx:"));
+    bool started = false;
+    try {
+        started = StartUp();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        MessageDlg(Ru("При загрузке программы ZIRKSetup возникла системная ошибка ") +
+                       ErrorTypeName(error) + Ru("\r\nс диагностикой \"") + ErrorText(error) +
+                       Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для "
+                          "записи (например, с компакт-диска)."),
+                   mtError, mbOK);
+    }
+    if (!started || state_.FastMode) {
+        EndAtStart();
+    }
+}
+
+bool TForm1::StartUp() {
+    const std::string exePath = GetModuleFilePath();
+    state_.SetupDir = exePath.substr(0, exePath.find_last_of("\\/:") + 1);
     App().SetTitle("ZIRK-XL4 Setup");
+    SetCaption(App().Title() + Ru(" - настройка задачника"));
+
+    if (!FileExists(state_.SetupDir + kExecutableName)) {
+        MessageDlg(Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить процедуру "
+                      "установки."),
+                   mtError, mbOK);
+        return false;
+    }
+    FillEnvironmentTable(state_);
+    ReadCommandLine(state_, ProcessArguments());
+    ImportSettings(state_);
+
+    TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
+    TabSheet11.SetCaption(Ru("Настройка задачника для системы ") + envir.DisplayName);
+    Label24.SetCaption(Ru("Исполняемый файл среды программирования ") + envir.DisplayName + ":");
+    const bool anyPresent = MarkPresentEnvironments(state_);
+    TabSheet11.SetTabVisible(false);
+    if (!anyPresent) {
+        MessageDlg(Ru("Не найдены компоненты, необходимые для правильной работы\r\nсистемы Zirk "
+                      "Studio. Необходимо повторить процедуру установки."),
+                   mtError, mbOK);
+        return false;
+    }
+
+    PageList = {&TabSheet3};
+    PageCount = 1;
+    SetCurrentDirectoryW(Wide(state_.SetupDir).c_str());
+    LoadSettings(state_, *this);
+
+    const EnvironmentCode code = ReadResultsEnvironment(state_.SetupDir);
+    state_.CurrentEnvCode = code.letters;
+    state_.CurrentEnvNumber = code.number;
+
+    for (auto& [number, environment] : state_.EnvirTable) {
+        if (!environment.Present) {
+            continue;
+        }
+        Button33.SetVisible(SearchMissingExecutable(state_, number));
+        ApplyEnvironmentView(number, RefreshEnvironmentStatus(state_, number));
+    }
+
+    const bool samples = SamplesFolderExists(state_);
+    Button12.SetVisible(samples);
+    if (samples) {
+        CollectSamples(state_);
+    }
+
+    if (DirectoryExists(state_.WorkDirectory) &&
+        !FileExists(ResultsFilePath(state_.WorkDirectory))) {
+        CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.UserName,
+                          "|10" + EnvironmentKey(envir), state_.SetupDir, state_.Random);
+    }
+    RefreshWorkPage();
+
+    for (TabSheet* page : PageList) {
+        page->SetTabVisible(false);
+    }
+    ShowPage(1);
+
+    if (FileExists(state_.SetupDir + kExecutableName)) {
+        AssociateFileType("pas", state_.SetupDir, kExecutableName, "Pascal program");
+    }
+    return true;
+}
+
+void TForm1::EndAtStart() {
+    // Terminate before Run shows anything: the window never appears, and
+    // FormClose (the save) never runs.
+    App().Terminate();
+}
+
+void TForm1::ApplyEnvironmentView(int envNumber, const EnvironmentView& view) {
+    if (envNumber != kZirkEnvironment) {
+        return;
+    }
+    if (view.BrowseCaption) {
+        Button33.SetCaption(*view.BrowseCaption);
+    }
+    if (view.PathText) {
+        StaticText8.SetCaption(*view.PathText);
+    }
+    StaticText9.SetCaption(view.Status.Text);
+    StaticText9.SetRed(view.Status.Red);
+    const bool pageShowing = PageControl1.ActivePage() == &TabSheet11;
+    if (pageShowing && Button33.Visible()) {
+        Button33.SetFocus();
+    }
+    if (view.ShowEnvironmentPage && PageControl1.ActivePage() == &TabSheet3) {
+        PageControl1.SetActivePage(TabSheet11);
+        if (Button33.Visible()) {
+            Button33.SetFocus();
+        }
+    }
+}
+
+int TForm1::ActivePageNumber() const {
+    for (int i = 0; i < PageCount; ++i) {
+        if (PageList[static_cast<size_t>(i)] == PageControl1.ActivePage()) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void TForm1::ShowPage(int n) {
+    if (n < 1 || n > PageCount) {
+        return;
+    }
+    TabSheet& page = *PageList[static_cast<size_t>(n - 1)];
+    Panel7.SetCaption(page.Caption());
+    PageControl1.SetActivePage(page);
+    Button24.SetEnabled(n != 1);
+    Button25.SetEnabled(n != PageCount);
+    PageControl1Change();
+}
+
+void TForm1::PageControl1Change() {
+    Button26.SetCaption(Ru("Выход"));
+    TabSheet* active = PageControl1.ActivePage();
+    if (active == &TabSheet3) {
+        EnterWorkPage();
+        return;
+    }
+    for (auto& [number, envir] : state_.EnvirTable) {
+        if (envir.HasPage && envir.Present && active == &TabSheet11) {
+            ApplyEnvironmentView(number, RefreshEnvironmentStatus(state_, number));
+        }
+    }
+}
+
+void TForm1::EnterWorkPage() {
+    RefreshWorkPage();
+    if (Button14.Enabled()) {
+        const bool named = !StaticText4.Caption().empty() && !StaticText4.Red();
+        if (named) {
+            Button13.SetFocus();
+        } else {
+            Button14.SetFocus();
+        }
+    } else {
+        Button13.SetFocus();
+    }
+}
+
+void TForm1::RefreshWorkPage() {
+    const SamplesButtonView samples = RefreshSamplesButton(state_);
+    if (samples.Hide) {
+        Button12.SetVisible(false);
+    } else {
+        Button12.SetEnabled(samples.Enabled);
+        if (samples.Caption) {
+            Button12.SetCaption(*samples.Caption);
+        }
+    }
+    const TemplatesGroupView templates = RefreshTemplatesGroup(state_);
+    GroupBox2.SetVisible(templates.Visible);
+    Button20.SetEnabled(templates.AddEnabled);
+
+    const bool haveDirectory = DirectoryExists(state_.WorkDirectory);
+    Button12.SetEnabled(haveDirectory);
+    if (!haveDirectory) {
+        // NoDirectory. A problem is always shown red, also when the folder
+        // vanished while the page showed a good state.
+        state_.WorkDirectory.clear();
+        Edit6.SetCaption("");
+        Button13.SetEnabled(true);
+        Label12.SetRed(true);
+        Label12.SetCaption(
+            Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
+        state_.SelectedEnvironment.clear();
+        Button26.SetCaption(Ru("Выход"));
+        return;
+    }
+
+    std::string shown = state_.WorkDirectory;
+    if (!shown.empty() && shown.back() == ':') {
+        shown += '\\';
+    }
+    Edit6.SetCaption(shown);
+    Button13.SetEnabled(true);
+    Button13.SetCaption(Ru("Сменить [F5]"));
+    Button14.SetEnabled(true);
+    const std::string owner = ReadResultsOwner(shown);
+    StaticText4.SetCaption(owner);
+    state_.SelectedEnvironment = state_.EnvirTable.at(kZirkEnvironment).DisplayName;
+
+    if (!FileExists(ResultsFilePath(state_.WorkDirectory))) {
+        Button14.SetCaption(Ru("Создать [F6]"));
+        Label12.SetRed(true);
+        Label12.SetCaption(Ru("\r\nРабочий каталог не содержит файла результатов."));
+        Button26.SetCaption(Ru("Выход"));
+        return;
+    }
+    if (owner.empty()) {
+        Button14.SetCaption(Ru("Удалить [F6]"));
+        StaticText4.SetRed(true);
+        Label12.SetRed(true);
+        Label12.SetCaption(
+            Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего "
+               "создать файл результатов заново."));
+        Button26.SetCaption(Ru("Выход"));
+        return;
+    }
+
+    const TEnvir& envir = state_.EnvirTable.at(SelectedEnvNumber(state_));
+    state_.CurrentEnvCode = envir.Code;
+    state_.CurrentEnvNumber = envir.Version;
+    SetResultsEnvironment(state_.WorkDirectory, 0, EnvironmentKey(envir));
+    CreateWorkShortcut(state_);
+    Button14.SetCaption(Ru("Удалить [F6]"));
+    StaticText4.SetRed(false);
+    Label12.SetRed(false);
+    Label12.SetCaption(Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
+    if (PageControl1.ActivePage() == &TabSheet3) {
+        Button26.SetCaption(Ru("Готово"));
+    }
+}
+
+void TForm1::TabSheet3Enter() {
+    Button26.SetCaption(Label12.Red() ? Ru("Выход") : Ru("Готово"));
+}
+
+void TForm1::TabSheet3Exit() {
+    Button26.SetCaption(Ru("Выход"));
+}
+
+void TForm1::Button1Click() {
+    if (auto* about = App().FindForm<TForm3>()) {
+        about->ShowModal();
+    }
+}
+
+void TForm1::Button24Click() {
+    if (PageCount <= 1) {
+        return;
+    }
+    const int active = ActivePageNumber();
+    if (active >= 2) {
+        ShowPage(active - 1);
+    }
+}
+
+void TForm1::Button25Click() {
+    const int active = ActivePageNumber();
+    if (active >= 1 && active <= PageCount - 1) {
+        ShowPage(active + 1);
+    }
+}
+
+void TForm1::Button26Click() {
+    Close();
+}
+
+void TForm1::FormClose(CloseAction& /*action*/) {
+    SaveSettings(state_);
+}
+
+void TForm1::FormKeyDown(unsigned short& key, unsigned shift) {
+    const bool workPage = PageControl1.ActivePage() == &TabSheet3;
+    auto press = [](Button& button) {
+        if (button.Visible() && button.Enabled()) {
+            button.Click();
+        }
+    };
+    switch (key) {
+        case VK_ESCAPE:
+            Button26Click();
+            break;
+        case VK_F1:
+            Button1Click();
+            break;
+        case VK_F2:
+            if (PageCount > 0 && PageControl1.ActivePage() == PageList.back()) {
+                ShowPage(1);
+            } else {
+                ShowPage(PageCount);
+            }
+            break;
+        case VK_F3:
+            if (Button24.Enabled()) {
+                Button24Click();
+            }
+            break;
+        case VK_F4:
+            if ((shift & kAlt) != 0) {
+                Button26Click();
+                // Handled here: the system must not close the window again.
+                key = 0;
+            } else if (Button25.Enabled()) {
+                Button25Click();
+            }
+            break;
+        case VK_F5:
+            if (workPage) {
+                press(Button13);
+            }
+            break;
+        case VK_F6:
+            if (workPage) {
+                press(Button14);
+            }
+            break;
+        case VK_F7:
+            if (workPage) {
+                press(Button12);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm1::Button12Click() {
+    AddSamples(state_, *this);
+}
+
+void TForm1::Button13Click() {
+    std::string folder;
+    if (StartsWithCyrillicEs(Button13.Caption())) {
+        folder = state_.WorkDirectory.empty() ? CurrentDirectory() : state_.WorkDirectory;
+    } else {
+        folder = FirstDriveRoot();
+        if (folder.empty()) {
+            folder = CurrentDirectory();
+        } else {
+            SetCurrentDirectoryW(Wide(folder).c_str());
+        }
+    }
+    FolderDialogOptions options;
+    options.allowCreate = true;
+    options.prompt = true;
+    options.performCreate = true;
+    if (!SelectDirectory(folder, options)) {
+        return;
+    }
+    bool exists = false;
+    {
+        const QuietDriveErrors quiet;
+        exists = DirectoryExists(folder);
+    }
+    if (exists) {
+        state_.WorkDirectory = folder;
+        RefreshWorkPage();
+    } else {
+        MessageDlg(Ru("Каталог \"") + folder + Ru("\" нельзя создать."), mtError, mbOK);
+    }
+}
+
+void TForm1::Button14Click() {
+    if (!state_.WorkDirectory.empty()) {
+        if (StartsWithCyrillicEs(Button14.Caption())) {
+            TForm4* dialog = App().FindForm<TForm4>();
+            if (dialog == nullptr) {
+                return;
+            }
+            dialog->SetCaption(Ru("Создание файла результатов"));
+            dialog->Edit1.SetText(state_.WorkLabel.empty() ? state_.UserName : state_.WorkLabel);
+            dialog->Button1.SetEnabled(!dialog->Edit1.Text().empty());
+            dialog->Edit1.SetFocus();
+            if (dialog->ShowModal() == ModalResult::OK) {
+                state_.WorkLabel = Trim(dialog->Edit1.Text());
+                // A failure goes to the default handler; the page then
+                // stays as it was until its next refresh.
+                CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.WorkLabel, "",
+                                  state_.SetupDir, state_.Random);
+            }
+        } else if (MessageDlg(Ru("Удалить файл результатов Results.qrx из рабочего каталога?"),
+                              mtConfirmation, mbYes | mbNo) == ModalResult::Yes) {
+            if (!DeleteResultsFile(state_.WorkDirectory)) {
+                MessageDlg(Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он "
+                              "заблокирован одним из работающих приложений.\r\nПопытайтесь "
+                              "удалить этот файл самостоятельно."),
+                           mtError, mbOK);
+            }
+        }
+    }
+    RefreshWorkPage();
+}
+
+void TForm1::Button5Click(Control& sender) {
+    if (&sender != &Button33) {
+        ShowMessage(SetupMessageKind::Plain, "Error: ButtonBrowse");
+        return;
+    }
+    const std::optional<ExecutableDialog> dialog = BeginBrowse(state_, kZirkEnvironment);
+    if (!dialog) {
+        return;
+    }
+    // The filter "description|pattern" as the system wants it: pairs ended
+    // by zeros, the list by one more.
+    std::wstring filter = Wide(dialog->Filter);
+    for (wchar_t& c : filter) {
+        if (c == L'|') {
+            c = L'\0';
+        }
+    }
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    const std::wstring initialDir = Wide(dialog->InitialDir);
+    const std::wstring title = Wide(dialog->Title);
+    const std::wstring defaultExt = Wide(dialog->DefaultExt);
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof(request);
+    request.hwndOwner = Handle();
+    request.lpstrFilter = filter.c_str();
+    request.nFilterIndex = 1;
+    request.lpstrFile = file.data();
+    request.nMaxFile = static_cast<DWORD>(file.size());
+    request.lpstrInitialDir = initialDir.c_str();
+    request.lpstrTitle = title.c_str();
+    request.lpstrDefExt = defaultExt.c_str();
+    request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
+                    OFN_EXPLORER | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&request)) {
+        return;
+    }
+    file.resize(wcsnlen(file.c_str(), file.size()));
+    ApplyEnvironmentView(kZirkEnvironment,
+                         TakeChosenExecutable(state_, kZirkEnvironment, Narrow(file)));
+}
+
+SetupAnswer TForm1::AskYesNoCancel(const std::string& text) {
+    switch (MessageDlg(text, mtConfirmation, mbYes | mbNo | mbCancel)) {
+        case ModalResult::Yes:
+            return SetupAnswer::Yes;
+        case ModalResult::No:
+            return SetupAnswer::No;
+        default:
+            return SetupAnswer::Cancel;
+    }
+}
+
+void TForm1::ShowMessage(SetupMessageKind kind, const std::string& text) {
+    switch (kind) {
+        case SetupMessageKind::Information:
+            MessageDlg(text, mtInformation, mbOK);
+            break;
+        case SetupMessageKind::Error:
+            MessageDlg(text, mtError, mbOK);
+            break;
+        case SetupMessageKind::Plain:
+            // The simple message: the application's title, no icon, OK.
+            MessageBoxW(Handle(), Wide(text).c_str(), Wide(App().Title()).c_str(), MB_OK);
+            break;
+    }
+}
+
+void TForm1::ProcessMessages() {
+    App().ProcessMessages();
 }
 
 }  // namespace zirk

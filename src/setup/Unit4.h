@@ -9,6 +9,13 @@ namespace zirk {
 class TForm4 : public Form {
 public:
     TForm4();
+
+    Edit Edit1{*this, "Edit1"};        // the owner's name, at most 25 characters
+    Button Button1{*this, "Button1"};  // OK
+    Button Button2{*this, "Button2"};  // Cancel
+
+private:
+    void Edit1Change();
 };
 
 }  // namespace zirk

@@ -1,0 +1,231 @@
+// The working-directory page of the setup, driven from outside: one
+// scenario per state and per transition, checked on the screen (texts,
+// colours, focus, captions) and on disk (results file, shortcut).
+#include <gtest/gtest.h>
+
+#include "setup_ui_support.h"
+
+namespace zirk::setup_ui {
+namespace {
+
+const std::string kNoDirectory =
+    Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог.");
+const std::string kNoResultsFile = Ru("\r\nРабочий каталог не содержит файла результатов.");
+const std::string kDamaged =
+    Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов "
+       "заново.");
+const std::string kReady =
+    Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты.");
+
+// The colour of a static text's letters, read from the screen.
+COLORREF LetterColour(HWND control) {
+    const std::optional<COLORREF> colour = drv::TextColor(control);
+    if (!colour) {
+        throw drv::DriverError("no text on the screen");
+    }
+    return *colour;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    auto close = [](int x, int y) { return x - y < 60 && y - x < 60; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) &&
+           close(GetBValue(a), GetBValue(b));
+}
+
+struct PageLook {
+    const std::string* status;
+    COLORREF statusColour;
+    const char* dirButton;
+    const char* fileButton;
+    bool fileButtonEnabled;
+    const char* exit;
+};
+
+void ExpectPage(const MainWindow& w, const PageLook& look, const std::string& shot) {
+    drv::Sync(w.form);
+    EXPECT_EQ(drv::Text(w.status), *look.status);
+    EXPECT_EQ(drv::Text(w.dirButton), Ru(look.dirButton));
+    EXPECT_EQ(drv::Text(w.fileButton), Ru(look.fileButton));
+    EXPECT_EQ(drv::IsEnabled(w.fileButton), look.fileButtonEnabled);
+    EXPECT_EQ(drv::Text(w.exit), Ru(look.exit));
+    drv::Screenshot(w.form, drv::ShotPath(shot));
+    const COLORREF colour = LetterColour(w.status);
+    EXPECT_TRUE(Near(colour, look.statusColour))
+        << "status colour " << std::hex << colour << " in " << shot;
+}
+
+const PageLook kNoDirectoryLook{&kNoDirectory,  kRed,  "Определить [F5]",
+                                "Создать [F6]", false, "Выход"};
+const PageLook kNoResultsLook{&kNoResultsFile, kRed, "Сменить [F5]", "Создать [F6]", true, "Выход"};
+const PageLook kDamagedLook{&kDamaged, kRed, "Сменить [F5]", "Удалить [F6]", true, "Выход"};
+const PageLook kReadyLook{&kReady, kBlack, "Сменить [F5]", "Удалить [F6]", true, "Готово"};
+
+// Presses a key of the page as the user would, on the focused control.
+void Press(const MainWindow& w, UINT key) {
+    drv::KeyToFocus(w.form, key);
+    drv::Sync(w.form);
+}
+
+TEST(SetupPage, FirstStartAsksForTheDirectory) {
+    SetupFixture fixture;
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ExpectPage(w, kNoDirectoryLook, "setup_page_no_directory");
+    EXPECT_EQ(drv::Text(w.directory), "");
+    EXPECT_EQ(w.Focused(), w.dirButton);
+}
+
+TEST(SetupPage, ChoosingANewNestedFolderCreatesIt) {
+    SetupFixture fixture;
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    const std::string work = fixture.Outside("Work") + "\\A\\B";
+
+    Press(w, VK_F5);
+    HWND dialog = drv::WaitWindow(process.Id(), "TFolderDialog");
+    EXPECT_EQ(drv::Text(dialog), Ru("Выбор каталога"));
+    // "Определить" starts at the first drive root, C:\, and makes it current.
+    drv::SetText(drv::FindChild(dialog, "Edit"), work);
+    drv::Click(drv::FindButton(dialog, "OK"));
+    const drv::Dialog question = Answer(process.Id(), Ru("Да"));
+    EXPECT_EQ(question.text, Ru("Указанный каталог не существует. Создать его?"));
+    drv::WaitWindowGone(process.Id(), "TFolderDialog");
+
+    EXPECT_TRUE(DirectoryExists(work));
+    ExpectPage(w, kNoResultsLook, "setup_page_no_results_file");
+    EXPECT_EQ(drv::Text(w.directory), work);
+    EXPECT_EQ(drv::Text(w.owner), "");
+    // The focus rule belongs to the page entry only.
+    EXPECT_EQ(w.Focused(), w.dirButton);
+    EXPECT_FALSE(FileExists(work + "\\ZirkQRX.lnk"));
+
+    drv::Key(w.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", ""), work);
+}
+
+TEST(SetupPage, StoredDirectoryGetsItsResultsFileBeforeTheWindowShows) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work);
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ExpectPage(w, kReadyLook, "setup_page_ready");
+    const std::string user = LoginName();
+    EXPECT_EQ(TrimRight(drv::Text(w.owner)), user);
+    EXPECT_TRUE(Near(LetterColour(w.owner), kBlack));
+    EXPECT_EQ(drv::Text(w.directory), work);
+    EXPECT_EQ(Trim(ResultsRecord(work + "\\Results.qrx", 1)), user + "|10ZIRK1");
+    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+    // A ready folder puts the focus on "Сменить".
+    EXPECT_EQ(w.Focused(), w.dirButton);
+
+    // F2 refreshes the page: a shortcut deleted meanwhile comes back.
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\ZirkQRX.lnk").c_str()));
+    Press(w, VK_F2);
+    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+}
+
+TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work, "");
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    // Deleted outside the setup: the next refresh (F2) shows it.
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\Results.qrx").c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\ZirkQRX.lnk").c_str()));
+    Press(w, VK_F2);
+    ExpectPage(w, kNoResultsLook, "setup_page_deleted_outside");
+    EXPECT_EQ(w.Focused(), w.fileButton);
+
+    // Cancel writes nothing.
+    Press(w, VK_F6);
+    HWND dialog = drv::WaitWindow(process.Id(), "TForm4");
+    EXPECT_EQ(drv::Text(dialog), Ru("Создание файла результатов"));
+    HWND name = drv::FindChild(dialog, "Edit");
+    EXPECT_EQ(drv::Text(name), LoginName());
+    drv::Click(drv::FindButton(dialog, Ru("Отмена")));
+    drv::WaitWindowGone(process.Id(), "TForm4");
+    drv::Sync(w.form);
+    EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
+
+    Press(w, VK_F6);
+    dialog = drv::WaitWindow(process.Id(), "TForm4");
+    name = drv::FindChild(dialog, "Edit");
+    HWND ok = drv::FindButton(dialog, "OK");
+    drv::SetText(name, "");
+    drv::Sync(dialog);
+    EXPECT_FALSE(drv::IsEnabled(ok));
+    drv::SetText(name, "  Ivanov Petr ");
+    drv::Sync(dialog);
+    EXPECT_TRUE(drv::IsEnabled(ok));
+    drv::Screenshot(dialog, drv::ShotPath("setup_name_dialog"));
+    drv::Click(ok);
+    drv::WaitWindowGone(process.Id(), "TForm4");
+    drv::Sync(w.form);
+
+    ExpectPage(w, kReadyLook, "setup_page_created");
+    EXPECT_EQ(TrimRight(drv::Text(w.owner)), "Ivanov Petr");
+    EXPECT_EQ(ReadAll(work + "\\Results.qrx").size(), 237u);
+    // The owner alone was written; the ready refresh added the suffix.
+    EXPECT_EQ(Trim(ResultsRecord(work + "\\Results.qrx", 1)), "Ivanov Petr|10ZIRK1");
+    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+
+    drv::Key(w.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Label", ""), "Ivanov Petr");
+}
+
+TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    WriteAll(work + "\\Results.qrx", std::string(237, 'x'));
+    fixture.WriteSettings(work);
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ExpectPage(w, kDamagedLook, "setup_page_damaged");
+    EXPECT_EQ(drv::Text(w.owner), "");
+    EXPECT_EQ(w.Focused(), w.fileButton);
+    EXPECT_FALSE(FileExists(work + "\\ZirkQRX.lnk"));
+
+    // No leaves it.
+    Press(w, VK_F6);
+    drv::Dialog question = Answer(process.Id(), Ru("Нет"));
+    EXPECT_EQ(question.title, Ru("Подтверждение"));
+    EXPECT_EQ(question.text, Ru("Удалить файл результатов Results.qrx из рабочего каталога?"));
+    EXPECT_TRUE(FileExists(work + "\\Results.qrx"));
+
+    // A file another program holds cannot go.
+    drv::Process holder = drv::StartExisting(drv::Env("ZIRK_TEST_BIN") + "\\file_holder.exe",
+                                             "\"" + work + "\\Results.qrx\" none 60");
+    for (int i = 0; i < 100 && !FileExists(work + "\\Results.qrx.held"); ++i) {
+        Sleep(50);
+    }
+    ASSERT_TRUE(FileExists(work + "\\Results.qrx.held"));
+    Press(w, VK_F6);
+    Answer(process.Id(), Ru("Да"));
+    const drv::Dialog failure = Answer(process.Id(), "OK");
+    EXPECT_EQ(failure.title, Ru("Ошибка"));
+    EXPECT_EQ(failure.text,
+              Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он заблокирован "
+                 "одним из работающих приложений.\r\nПопытайтесь удалить этот файл "
+                 "самостоятельно."));
+    drv::Sync(w.form);
+    EXPECT_TRUE(FileExists(work + "\\Results.qrx"));
+    EXPECT_EQ(drv::Text(w.status), kDamaged);
+    WriteAll(work + "\\Results.qrx.release", "");
+    holder.WaitExit();
+
+    Press(w, VK_F6);
+    Answer(process.Id(), Ru("Да"));
+    drv::Sync(w.form);
+    EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
+    ExpectPage(w, kNoResultsLook, "setup_page_deleted");
+}
+
+}  // namespace
+}  // namespace zirk::setup_ui

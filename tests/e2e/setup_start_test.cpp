@@ -1,0 +1,256 @@
+// The setup's start and end, driven from outside: what stops it at start,
+// the command line, the quick mode, closing by key, the start-up guard.
+#include <gtest/gtest.h>
+
+#include "setup_ui_support.h"
+
+namespace zirk::setup_ui {
+namespace {
+
+// Ended at start: no main window ever, the settings untouched.
+// Ended at start: nothing saved (ZIRK.ini is written by the save alone).
+void ExpectEndedAtStart(const drv::Process& process, const SetupFixture& fixture) {
+    ASSERT_TRUE(process.WaitExit().has_value()) << "the setup still runs";
+    EXPECT_FALSE(FileExists(fixture / "ZIRK.ini"));
+}
+
+TEST(SetupStart, MissingPartsEndWithTheirMessage) {
+    struct Case {
+        const char* what;
+        SetupFixture::Options options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no ZirkQRX.exe",
+         {.environment = false},
+         "Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить процедуру установки."},
+        {"no loadzirk.dat",
+         {.marker = false},
+         "Не найдены компоненты, необходимые для правильной работы\r\nсистемы Zirk Studio. "
+         "Необходимо повторить процедуру установки."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupFixture fixture(c.options);
+        drv::Process process = fixture.Start();
+        const drv::Dialog box = drv::WaitDialog(process.Id());
+        EXPECT_EQ(box.title, Ru("Ошибка"));
+        EXPECT_EQ(box.text, Ru(c.message));
+        EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
+        Answer(process.Id(), "OK");
+        ExpectEndedAtStart(process, fixture);
+        EXPECT_FALSE(FileExists(fixture / "XL.INI"));
+        EXPECT_FALSE(FileExists(fixture / "Results.qrx"));
+    }
+}
+
+TEST(SetupStart, FastModeRunsTheStartAndEndsWithoutWindowOrSave) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work, "Label");
+    const std::string before = ReadAll(fixture / "XL.INI");
+
+    drv::Process process = fixture.Start("-fAsT");
+    ExpectEndedAtStart(process, fixture);
+    // The settings file is the one written above, not a saved one.
+    EXPECT_EQ(ReadAll(fixture / "XL.INI"), before);
+
+    // The results files of the start: beside the executable (owner the
+    // login name, as the search found it there) and in the working
+    // directory, stamped by the refresh of its ready state.
+    const std::string user = LoginName();
+    EXPECT_EQ(ResultsRecord(fixture / "Results.qrx", 1).substr(0, user.size() + 8),
+              user + "|10ZIRK1");
+    EXPECT_EQ(ReadAll(work + "\\Results.qrx").size(), 237u);
+    EXPECT_EQ(Trim(ResultsRecord(work + "\\Results.qrx", 1)), user + "|10ZIRK1");
+    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+
+    // The association of the start.
+    const std::string exe = fixture / "ZirkQRX.exe";
+    EXPECT_EQ(ClassesValue(".pas"), "pas");
+    EXPECT_EQ(ClassesValue("pas"), "Pascal program");
+    EXPECT_EQ(ClassesValue("pas\\DefaultIcon"), exe + ",1");
+    EXPECT_EQ(ClassesValue("pas\\Shell"), "Open");
+    EXPECT_EQ(ClassesValue("pas\\Shell\\Open"), "Open");
+    EXPECT_EQ(ClassesValue("pas\\Shell\\Open\\command"), "\"" + exe + "\" \"%1\"");
+}
+
+TEST(SetupStart, LastExistingDirectoryArgumentIsTheImportFolder) {
+    SetupFixture fixture;
+    const std::string old = fixture.Outside("Old");
+    const std::string fresh = fixture.Outside("New");
+    ForceDirectories(old);
+    ForceDirectories(fresh);
+    IniFile(old + "\\xl.ini").WriteString("Work Directory", "Label", "FromOld");
+    IniFile(fresh + "\\xl.ini").WriteString("Work Directory", "Label", "FromNew");
+    const std::string oldBefore = ReadAll(old + "\\xl.ini");
+
+    // As typed: unquoted, the first with a trailing backslash.
+    drv::Process process = fixture.Start(old + "\\ " + fresh + " " + fixture.Outside("Missing"));
+    const MainWindow window = MainWindow::Find(process.Id());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Label", ""), "FromNew");
+    drv::Key(window.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    // Saved back where it came from; the earlier folder is left alone.
+    EXPECT_EQ(ReadAll(fresh + "\\xl.ini"), ReadAll(fixture / "XL.INI"));
+    EXPECT_EQ(ReadAll(old + "\\xl.ini"), oldBefore);
+}
+
+TEST(SetupStart, EscAndAltF4CloseAndSave) {
+    for (const bool altF4 : {false, true}) {
+        SCOPED_TRACE(altF4 ? "Alt+F4" : "Esc");
+        SetupFixture fixture;
+        const std::string work = fixture.Outside("Work");
+        ForceDirectories(work);
+        fixture.WriteSettings(work);
+
+        drv::Process process = fixture.Start();
+        const MainWindow window = MainWindow::Find(process.Id());
+        if (altF4) {
+            drv::AltF4(window.form);
+        } else {
+            drv::KeyToFocus(window.form, VK_ESCAPE);
+        }
+        ASSERT_TRUE(process.WaitExit().has_value());
+        const IniFile settings(fixture / "XL.INI");
+        EXPECT_EQ(settings.ReadString("Work Directory", "Path", "-"), work);
+        EXPECT_EQ(settings.ReadString("EXE files", "ZIRK1", ""), fixture / "ZirkQRX.exe");
+        EXPECT_EQ(settings.ReadString("Packages", "ZIRK1", ""), "1");
+        const IniFile common(fixture / "ZIRK.ini");
+        EXPECT_EQ(common.ReadString("Common", "WorkDir", ""), work + "\\");
+        EXPECT_EQ(common.ReadString("Common", "UserName", ""), LoginName());
+    }
+}
+
+TEST(SetupStart, BackAndNextDoNothingWithOnePage) {
+    SetupFixture fixture;
+    drv::Process process = fixture.Start();
+    const MainWindow window = MainWindow::Find(process.Id());
+    EXPECT_EQ(drv::Text(window.title), Ru("Настройка рабочего каталога"));
+    EXPECT_EQ(drv::Text(window.form), Ru("ZIRK-XL4 Setup - настройка задачника"));
+    EXPECT_FALSE(drv::IsEnabled(window.back));
+    EXPECT_FALSE(drv::IsEnabled(window.next));
+    for (UINT key : {VK_F3, VK_F4}) {
+        drv::KeyToFocus(window.form, key);
+    }
+    drv::Click(window.back);
+    drv::Click(window.next);
+    drv::Sync(window.form);
+    EXPECT_TRUE(process.Running());
+    EXPECT_EQ(drv::Text(window.title), Ru("Настройка рабочего каталога"));
+    EXPECT_TRUE(drv::IsVisible(window.status));
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    drv::Key(window.form, VK_ESCAPE);
+    EXPECT_TRUE(process.WaitExit().has_value());
+}
+
+// Runs a Unix command line from this (Windows) program and waits for its
+// end: Wine starts ELF programs too, but cannot wait for them, so the
+// command leaves a marker file when done.
+bool RunUnix(const std::string& command) {
+    static int runs = 0;
+    const std::string done = "/tmp/zirk-setup-done-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++runs);
+    std::wstring line = L"Z:\\bin\\sh -c \"" + Wide(command) + L"; touch " + Wide(done) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::string marker = "Z:" + done;
+    for (char& c : marker) {
+        c = c == '/' ? '\\' : c;
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (FileExists(marker)) {
+            DeleteFileW(Wide(marker).c_str());
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// A folder on a tmpfs that is made read-only once filled: as root, only a
+// read-only mount refuses writes.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() : unix_("/tmp/zirk-setup-ro-" + std::to_string(GetCurrentProcessId())) {
+        RunUnix("mkdir -p " + unix_ + " && mount -t tmpfs -o size=8m zirkro " + unix_);
+        mounted_ = RunUnix("grep -q ' " + unix_ + " ' /proc/mounts && touch " + unix_ + "/.ok") &&
+                   FileExists(Dir() + "\\.ok");
+    }
+    ~ReadOnlyMount() { RunUnix("umount -l " + unix_ + "; rmdir " + unix_); }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    std::string Dir() const {
+        std::string path = "Z:" + unix_;
+        for (char& c : path) {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
+    }
+    bool MakeReadOnly() {
+        RunUnix("mount -o remount,ro " + unix_);
+        WriteAll(Dir() + "\\probe", "x");
+        return !FileExists(Dir() + "\\probe");
+    }
+
+private:
+    std::string unix_;
+    bool mounted_ = false;
+};
+
+TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
+    ReadOnlyMount mount;
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root, or no mount in this sandbox)";
+    }
+    const std::string dir = mount.Dir();
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), dir + "\\ZIRKSetup.exe"));
+    ASSERT_TRUE(
+        CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
+    WriteAll(dir + "\\loadzirk.dat", "marker");
+    if (!mount.MakeReadOnly()) {
+        GTEST_SKIP() << "cannot remount the tmpfs read-only";
+    }
+
+    drv::Process process = drv::StartExisting(dir + "\\ZIRKSetup.exe");
+    // Wine may first take a few seconds over a file system it has just
+    // seen appear: wait until the program answers before reading its box.
+    for (int i = 0; i < 60; ++i) {
+        HWND box = drv::FindTopWindow(process.Id(), "TMessageForm", false);
+        DWORD_PTR answer = 0;
+        if (box != nullptr &&
+            SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0) {
+            break;
+        }
+        Sleep(500);
+    }
+    const drv::Dialog box = drv::WaitDialog(process.Id());
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    const std::string head =
+        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
+           "диагностикой \"");
+    const std::string tail =
+        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
+           "компакт-диска).");
+    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
+    ASSERT_GT(box.text.size(), head.size() + tail.size());
+    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail);
+    // The system's own words stand between the quotes.
+    EXPECT_GT(box.text.size(), head.size() + tail.size() + 3);
+    Answer(process.Id(), "OK");
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1", false), nullptr);
+}
+
+}  // namespace
+}  // namespace zirk::setup_ui

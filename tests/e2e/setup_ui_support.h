@@ -1,0 +1,245 @@
+// What the setup's end-to-end tests share: a distribution folder made for
+// one test (the program copied as ZIRKSetup.exe beside a stand-in
+// ZirkQRX.exe and loadzirk.dat), the setup's windows found by their names,
+// and readers for the files the setup writes.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/ini.h"
+#include "common/win32.h"
+#include "core/text.h"
+#include "ui_driver.h"
+#include "../helpers/test_folder.h"
+
+namespace zirk::setup_ui {
+
+namespace drv = zirk::driver;
+
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// Whole files, empty when unreadable.
+inline std::string ReadAll(const std::string& path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+inline bool WriteAll(const std::string& path, const std::string& bytes) {
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The login name cut to 25 characters, as the setup takes it.
+inline std::string LoginName() {
+    wchar_t buffer[301] = {};
+    DWORD size = 301;
+    if (!GetUserNameW(buffer, &size)) {
+        return "ZIRK User";
+    }
+    return Narrow(buffer).substr(0, 25);
+}
+
+// Text of record n (from 1) of a results file, without its length byte.
+inline std::string ResultsRecord(const std::string& file, int n) {
+    const std::string bytes = ReadAll(file);
+    const std::size_t start = static_cast<std::size_t>(n - 1) * 79;
+    if (bytes.size() < start + 79) {
+        return {};
+    }
+    const auto length = static_cast<unsigned char>(bytes[start]);
+    return bytes.substr(start + 1, length);
+}
+
+// A distribution folder "Zirk" inside a fresh test folder, plus the
+// test's other folders beside it.
+class SetupFixture {
+public:
+    struct Options {
+        bool environment = true;  // ZirkQRX.exe
+        bool marker = true;       // loadzirk.dat
+        bool samples = false;     // SAMPLES\a.pas
+    };
+
+    SetupFixture() : SetupFixture(Options{}) {}
+    explicit SetupFixture(const Options& options) : dir_(root_ / "Zirk") {
+        ForceDirectories(dir_);
+        if (options.environment) {
+            // Any small program stands in for the environment.
+            const std::string helper = drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe";
+            if (!CopyFileOver(helper, dir_ + "\\ZirkQRX.exe")) {
+                throw drv::DriverError("cannot copy " + helper);
+            }
+        }
+        if (options.marker) {
+            WriteAll(dir_ + "\\loadzirk.dat", "marker");
+        }
+        if (options.samples) {
+            ForceDirectories(dir_ + "\\SAMPLES");
+            WriteAll(dir_ + "\\SAMPLES\\a.pas", "begin end.");
+        }
+    }
+
+    // The setup's folder, without a trailing backslash.
+    const std::string& Dir() const { return dir_; }
+    std::string operator/(const std::string& name) const { return dir_ + "\\" + name; }
+    // A folder beside the distribution (not created).
+    std::string Outside(const std::string& name) const { return root_ / name; }
+
+    void WriteSettings(const std::string& workDir, const std::string& label = "") {
+        IniFile ini(dir_ + "\\XL.INI");
+        ini.WriteString("Work Directory", "Path", workDir);
+        ini.WriteString("Work Directory", "Label", label);
+    }
+
+    drv::Process Start(const std::string& args = "") const {
+        return drv::Start("ZIRKSetup.exe", dir_, args);
+    }
+
+private:
+    zirk::testing::TestFolder root_;
+    std::string dir_;
+};
+
+// The setup's main window and the controls the tests read.
+struct MainWindow {
+    HWND form = nullptr;
+    HWND title = nullptr;       // Panel7
+    HWND directory = nullptr;   // Edit6
+    HWND owner = nullptr;       // StaticText4
+    HWND status = nullptr;      // Label12
+    HWND dirButton = nullptr;   // Button13
+    HWND fileButton = nullptr;  // Button14
+    HWND back = nullptr;        // Button24
+    HWND next = nullptr;        // Button25
+    HWND exit = nullptr;        // Button26
+
+    // Children in table order: the layout is the map.
+    static MainWindow Find(DWORD pid) {
+        MainWindow w;
+        w.form = drv::WaitWindow(pid, "TForm1");
+        const std::vector<HWND> all = drv::Children(w.form);
+        auto byText = [&](const std::string& cls, const std::string& prefix) -> HWND {
+            for (HWND child : all) {
+                if (drv::ClassName(child) == cls && drv::Text(child).rfind(prefix, 0) == 0) {
+                    return child;
+                }
+            }
+            return nullptr;
+        };
+        w.title = byText("TPanel", "");
+        w.back = byText("TSpeedButton", Ru("< Назад"));
+        w.next = byText("TSpeedButton", Ru("Далее"));
+        // The exit button is the last of the bar.
+        for (HWND child : all) {
+            if (drv::ClassName(child) == "TSpeedButton") {
+                w.exit = child;
+            }
+        }
+        // On the working-directory page the static texts are, in order, the
+        // directory, the owner and the status line.
+        std::vector<HWND> statics;
+        HWND sheet = byText("TTabSheet", Ru("Настройка рабочего каталога"));
+        for (HWND child : drv::Children(sheet)) {
+            const std::string cls = drv::ClassName(child);
+            if (EqualsNoCase1251(cls, "Static")) {
+                const LONG style = GetWindowLongW(child, GWL_STYLE);
+                if ((style & SS_SUNKEN) != 0 || (style & SS_TYPEMASK) == SS_CENTER) {
+                    statics.push_back(child);
+                }
+            } else if (EqualsNoCase1251(cls, "Button")) {
+                if (w.dirButton == nullptr) {
+                    w.dirButton = child;
+                } else if (w.fileButton == nullptr) {
+                    w.fileButton = child;
+                }
+            }
+        }
+        if (statics.size() >= 3) {
+            w.directory = statics[0];
+            w.owner = statics[1];
+            w.status = statics[2];
+        }
+        if (w.title == nullptr || w.exit == nullptr || w.status == nullptr ||
+            w.fileButton == nullptr) {
+            throw drv::DriverError("the setup's main window lacks its controls");
+        }
+        return w;
+    }
+
+    HWND Focused() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info);
+        return info.hwndFocus;
+    }
+};
+
+// Answers the program's message box and waits until the box is gone, so
+// that the next step cannot meet it again.
+inline drv::Dialog Answer(DWORD pid, const std::string& button) {
+    const drv::Dialog box = drv::AnswerDialog(pid, button);
+    for (int i = 0; i < 200 && IsWindow(box.window); ++i) {
+        Sleep(25);
+    }
+    return box;
+}
+
+// Waits until the program takes messages again (Wine reports a thread
+// that has not looked at its queue for seconds as hung).
+inline void WaitResponsive(HWND window) {
+    for (int i = 0; i < 60; ++i) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0) {
+            return;
+        }
+    }
+}
+
+// The registry's default value of a key under HKEY_CLASSES_ROOT.
+inline std::optional<std::string> ClassesValue(const std::string& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(key).c_str(), 0, KEY_READ, &handle) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LSTATUS status =
+        RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS || type != REG_SZ) {
+        return std::nullopt;
+    }
+    return Narrow(buffer);
+}
+
+}  // namespace zirk::setup_ui
