@@ -1,0 +1,181 @@
+// The component selection dialog in the program's own process, with a
+// parameter set that has components (the product's own has none, so the
+// installer never shows it): initial marks from the settings file's
+// ExcludeDir names, the OK rule, AllowNoComponent, marks kept after Cancel,
+// the list's height; driven by clicks and keys like a user's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/install_params.h"
+#include "core/text.h"
+#include "installer/mainstu4.h"
+#include "ui/application.h"
+#include "ui_support.h"
+
+namespace zirk {
+namespace {
+
+using test::Pump;
+using test::WhenShown;
+
+InstallParams TwoComponents() {
+    InstallParams params;
+    params.ComponentTexts = {Ru("Справочная система"), Ru("Примеры программ")};
+    params.ComponentDirs = {Ru("Справка"), "Samples"};
+    params.ComponentDialogCaption = Ru("Выбор компонентов");
+    params.ComponentDialogText = Ru("Отметьте компоненты, которые следует установить:");
+    params.ComponentListHeight = 78;
+    // The settings file names one component's folder in other letter case,
+    // Cyrillic included, and one folder that is no component.
+    params.ExcludeDirs = {Ru("СПРАВКА"), "Extras"};
+    return params;
+}
+
+HWND List(TInstF4& dialog) {
+    return dialog.CheckListBox1.Handle();
+}
+
+// A click on the check box of item index, as the mouse would give it.
+void ClickBox(TInstF4& dialog, int index) {
+    RECT item{};
+    SendMessageW(List(dialog), LB_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+    const LPARAM point = MAKELPARAM(item.left + 6, (item.top + item.bottom) / 2);
+    PostMessageW(List(dialog), WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(List(dialog), WM_LBUTTONUP, 0, point);
+    Pump(100);
+}
+
+// Space on item index, with the keyboard on the list.
+void SpaceOn(TInstF4& dialog, int index) {
+    SendMessageW(List(dialog), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(List(dialog), LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    PostMessageW(List(dialog), WM_CHAR, L' ', 1);
+    Pump(100);
+}
+
+// The window's pixels as a BMP beside the test programs, to look at.
+void SaveShot(HWND window, const std::string& name) {
+    wchar_t folder[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"ZIRK_TEST_BIN", folder, MAX_PATH) == 0) {
+        return;
+    }
+    const std::wstring shots = std::wstring(folder) + L"\\shots";
+    CreateDirectoryW(shots.c_str(), nullptr);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    const DWORD size = static_cast<DWORD>(width * height * 4);
+    BITMAPFILEHEADER file{
+        0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0,
+        0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    const std::wstring path = shots + L"\\" + std::wstring(name.begin(), name.end()) + L".bmp";
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, &file, sizeof(file), &written, nullptr);
+        WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+        WriteFile(out, bits, size, &written, nullptr);
+        CloseHandle(out);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
+    const InstallParams params = TwoComponents();
+    auto& dialog = App().CreateForm<TInstF4>();
+    dialog.Prepare(params);
+
+    EXPECT_EQ(dialog.Caption(), Ru("Выбор компонентов"));
+    EXPECT_EQ(dialog.StaticText1.Caption(), params.ComponentDialogText);
+    EXPECT_EQ(dialog.CheckListBox1.Count(), 2);
+    EXPECT_EQ(dialog.CheckListBox1.Item(0), Ru("Справочная система"));
+    EXPECT_EQ(dialog.CheckListBox1.Item(1), Ru("Примеры программ"));
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(dialog.ClientHeight(),
+              dialog.Panel1.Height() + dialog.StaticText1.Height() + params.ComponentListHeight);
+    // The list takes that space less what would show only part of an item.
+    const int listHeight = dialog.CheckListBox1.Height();
+    EXPECT_LE(listHeight, params.ComponentListHeight);
+    EXPECT_GT(listHeight, params.ComponentListHeight - 13);
+    RECT inside{};
+    GetClientRect(List(dialog), &inside);
+    EXPECT_EQ(inside.bottom % 13, 0);
+    EXPECT_EQ(dialog.CheckListBox1.ItemHeight(), 13);
+    EXPECT_TRUE(dialog.Button1.Enabled());
+
+    dialog.Show();
+    Pump(200);
+    EXPECT_TRUE(dialog.CheckListBox1.Focused());
+    SaveShot(dialog.Handle(), "installer_selection");
+
+    ClickBox(dialog, 1);  // nothing checked now
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
+    EXPECT_FALSE(dialog.Button1.Enabled());
+    SpaceOn(dialog, 0);
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(dialog.Button1.Enabled());
+    // The marks read from outside: the item data is the mark.
+    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMDATA, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMDATA, 1, 0), 0);
+
+    // The unchecked component's folder is excluded; the ExcludeDir entry
+    // that names a component was decided by its mark.
+    EXPECT_EQ(BuildExcludedTopDirs(params, dialog.Checks()),
+              (std::vector<std::string>{"SAMPLES", "EXTRAS"}));
+    dialog.Hide();
+}
+
+TEST(InstallerSelection, AllowNoComponentKeepsOkEnabled) {
+    InstallParams params = TwoComponents();
+    params.AllowNoComponent = true;
+    auto& dialog = App().CreateForm<TInstF4>();
+    dialog.Prepare(params);
+    dialog.Show();
+    Pump(100);
+    ClickBox(dialog, 1);
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(dialog.Button1.Enabled());
+    EXPECT_EQ(BuildExcludedTopDirs(params, dialog.Checks()),
+              (std::vector<std::string>{Ru("СПРАВКА"), "SAMPLES", "EXTRAS"}));
+    dialog.Hide();
+}
+
+TEST(InstallerSelection, MarksStayAsLeftAfterCancel) {
+    const InstallParams params = TwoComponents();
+    auto& dialog = App().CreateForm<TInstF4>();
+    dialog.Prepare(params);
+
+    WhenShown uncheckAndCancel(L"TInstF4", [&](HWND) {
+        ClickBox(dialog, 1);
+        test::PostKey(List(dialog), VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    EXPECT_TRUE(uncheckAndCancel.Done());
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
+
+    WhenShown checkAndOk(L"TInstF4", [&](HWND) {
+        SpaceOn(dialog, 1);
+        test::PostKey(List(dialog), VK_RETURN);
+    });
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::OK);
+    EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace zirk
