@@ -120,7 +120,9 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     EXPECT_TRUE(dialog.Button1.Enabled());
 
     dialog.Show();
-    Pump(200);
+    RedrawWindow(dialog.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump(600);
     EXPECT_TRUE(dialog.CheckListBox1.Focused());
     SaveShot(dialog.Handle(), "installer_selection");
 
