@@ -4,6 +4,34 @@
 
 namespace zirk {
 
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+    std::vector<std::string> args;
+    std::size_t pos = 0;
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    for (;;) {
+        while (pos < commandLine.size() && blank(commandLine[pos])) {
+            ++pos;
+        }
+        if (pos == commandLine.size()) {
+            break;
+        }
+        std::string arg;
+        bool quoted = false;
+        for (; pos < commandLine.size() && (quoted || !blank(commandLine[pos])); ++pos) {
+            if (commandLine[pos] == '"') {
+                quoted = !quoted;
+            } else {
+                arg += commandLine[pos];
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+    if (!args.empty()) {
+        args.erase(args.begin());  // the program itself
+    }
+    return args;
+}
+
 SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args,
                                        const std::function<bool(std::string_view)>& isDirectory) {
     SetupCommandLine result;

@@ -15,6 +15,12 @@ struct SetupCommandLine {
     std::string ImportDir;  // empty when no argument names an existing directory
 };
 
+// The arguments of a command line after the program's own name, split as
+// the program has always split them: blanks and control characters separate
+// arguments, double quotes group and are removed, a backslash is an
+// ordinary character (so "D:\Work\" is the folder D:\Work\).
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
 // args without the program's own name. "-FAST" in any letter case sets
 // FastMode; otherwise an argument naming an existing directory becomes
 // ImportDir (one trailing backslash removed), a later one replacing an

@@ -9,8 +9,6 @@
 #include "core/text.h"
 #include "setup/results_file.h"
 
-#include <shellapi.h>
-
 namespace zirk {
 
 namespace {
@@ -39,17 +37,7 @@ std::string TravelPath(const SetupState& state) {
 }  // namespace
 
 std::vector<std::string> ProcessArguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) {
-        return args;
-    }
-    for (int i = 1; i < count; ++i) {
-        args.push_back(Narrow(argv[i]));
-    }
-    LocalFree(argv);
-    return args;
+    return SplitCommandLine(Narrow(GetCommandLineW()));
 }
 
 void ReadCommandLine(SetupState& state, const std::vector<std::string>& args) {

@@ -51,6 +51,22 @@ TEST(SetupCommandLine, FastSwitchIsNeverTakenForADirectory) {
     EXPECT_EQ(parsed.ImportDir, "");
 }
 
+TEST(SetupCommandLine, SplitLikeTheProgramAlwaysDid) {
+    using Args = std::vector<std::string>;
+    const std::pair<const char*, Args> cases[] = {
+        {"", {}},
+        {"ZIRKSetup.exe", {}},
+        {"\"C:\\Program Files\\Zirk\\ZIRKSetup.exe\" -fast", {"-fast"}},
+        {"setup.exe  \"D:\\My Work\\\"  -FAST ", {"D:\\My Work\\", "-FAST"}},
+        {"setup.exe D:\\Work\\ \"\"", {"D:\\Work\\", ""}},
+        {"setup.exe a\"b c\"d\te", {"ab cd", "e"}},
+        {"setup.exe \"open", {"open"}},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(SplitCommandLine(line), expected) << line;
+    }
+}
+
 TEST(SetupNames, UserNameFromLogin) {
     EXPECT_EQ(UserNameFromLogin(std::nullopt), "ZIRK User");
     EXPECT_EQ(UserNameFromLogin(std::string("student")), "student");
