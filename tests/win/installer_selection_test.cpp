@@ -56,46 +56,6 @@ void SpaceOn(TInstF4& dialog, int index) {
     Pump(100);
 }
 
-// The window's pixels as a BMP beside the test programs, to look at.
-void SaveShot(HWND window, const std::string& name) {
-    wchar_t folder[MAX_PATH] = L"";
-    if (GetEnvironmentVariableW(L"ZIRK_TEST_BIN", folder, MAX_PATH) == 0) {
-        return;
-    }
-    const std::wstring shots = std::wstring(folder) + L"\\shots";
-    CreateDirectoryW(shots.c_str(), nullptr);
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    SelectObject(memory, old);
-    const DWORD size = static_cast<DWORD>(width * height * 4);
-    BITMAPFILEHEADER file{
-        0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0,
-        0, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
-    const std::wstring path = shots + L"\\" + std::wstring(name.begin(), name.end()) + L".bmp";
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(out, &file, sizeof(file), &written, nullptr);
-        WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-        WriteFile(out, bits, size, &written, nullptr);
-        CloseHandle(out);
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
-
 TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     const InstallParams params = TwoComponents();
     auto& dialog = App().CreateForm<TInstF4>();
@@ -120,11 +80,8 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     EXPECT_TRUE(dialog.Button1.Enabled());
 
     dialog.Show();
-    RedrawWindow(dialog.Handle(), nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(600);
+    Pump(200);
     EXPECT_TRUE(dialog.CheckListBox1.Focused());
-    SaveShot(dialog.Handle(), "installer_selection");
 
     ClickBox(dialog, 1);  // nothing checked now
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
