@@ -35,13 +35,13 @@ def main():
         print("Set %s: %s (%.0f MB, %d files)" % (which, DESCRIPTIONS.get(which, ""),
                                                   size / 1e6, files))
         print()
-        print("| command | median s | MB/s | files/s | peak RSS MB | time / ours |")
-        print("|---|---:|---:|---:|---:|---:|")
+        print("| command | median s | MB/s | files/s | peak RSS MB | time / ours | CPU s |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
         for r in runs:
             median = r["median"]
-            print("| %s | %.3f | %.0f | %.0f | %.1f | %.2f |" % (
+            print("| %s | %.3f | %.0f | %.0f | %.1f | %.2f | %.2f |" % (
                 r["command"], median, size / 1e6 / median, files / median,
-                rss.get(r["command"], 0) / 1024, median / ours))
+                rss.get(r["command"], 0) / 1024, median / ours, r["user"] + r["system"]))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 # fresh folder; and the limits: inflate+crc alone and decrypt+inflate+crc
 # alone on one thread (nothing written), and writing the same tree from
 # memory. Prints a table per set: median seconds, MB/s of output, files/s,
-# peak RSS and each tool's time as a ratio to ours.
+# peak RSS, each tool's time as a ratio to ours, and CPU seconds (user +
+# system, mean). On a busy machine run it as root under "nice -n -20" so
+# that the tools get the cores; the table records the load either way.
 #
 # Usage: bench/run.sh [-r RUNS] [-s "A B C"] [-L] [-k]
 #   -r RUNS   timed runs per command (default 5, after one warm-up run)
@@ -134,7 +136,8 @@ names=(ours unzip 7z bsdtar "ours, one thread" "ours, no writing" "limit: inflat
     echo "tools: $(hyperfine --version); $(unzip -v | head -1 | cut -d' ' -f1-2);" \
         "$(7z | sed -n 's/^\(p7zip Version [0-9.]*\|7-Zip [^:]*\).*/\1/p' | head -1);" \
         "$(bsdtar --version | cut -d' ' -f1-2); $(zip -v | sed -n 's/^This is \(Zip [0-9.]*\).*/\1/p')"
-    echo "runs: $runs timed after 1 warm-up; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "runs: $runs timed after 1 warm-up; nice $(nice); load average before:" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)"
 } > "$work/results/machine.txt"
 
 for set in $sets; do

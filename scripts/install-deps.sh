@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth locales fonts-liberation fonts-wine
   imagemagick googletest cmake ninja-build zip unzip p7zip-full
-  libarchive-tools zlib1g-dev clang libclang-rt-14-dev hyperfine time
+  libarchive-tools zlib1g-dev clang libclang-rt-14-dev hyperfine time python3 strace
   clang-format file
 )
 
