@@ -1,0 +1,606 @@
+// The main job played through as a first-time user would: look at the
+// installer's title window and documents, install with the settings file's
+// AutoRun, let the installer start the setup, determine a new working
+// directory, create the results file, add the samples, look at the about
+// dialog and finish with "Готово"; then open the environment through a
+// shortcut and a ".pas" file through the shell. Every window passed is saved
+// as a picture, and what landed where is written as a summary.
+//
+// Started by scripts/demo.sh in a fresh Wine prefix, with:
+//   ZIRK_DEMO_KIT      the kit's folder (setup.exe, setup.dat, setup.ini...)
+//   ZIRK_SHOTS         the folder for the pictures
+//   ZIRK_DEMO_SUMMARY  the summary file to write (UTF-8)
+//   ZIRK_DEMO_QUICK    1 in the test suite: no pauses for a watcher
+#include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/ini.h"
+#include "core/text.h"
+#include "setup/results_file.h"
+#include "ui_driver.h"
+
+namespace zirk {
+namespace {
+
+namespace drv = zirk::driver;
+
+// A fresh prefix on a loaded machine starts a program in seconds, not ms.
+constexpr int kWaitMs = 90000;
+
+const std::string kWorkDir = Ru("C:\\ZIRKWork\\Петров Иван");
+const std::string kStudent = Ru("Петров Иван");
+
+std::string Utf8(const std::string& text1251) {
+    return Cp1251ToUtf8(text1251);
+}
+
+bool Quick() {
+    return drv::Env("ZIRK_DEMO_QUICK") == "1";
+}
+
+// Lets a person watching the display follow the steps.
+void Pause() {
+    if (!Quick()) {
+        Sleep(1200);
+    }
+}
+
+void Shot(HWND window, const std::string& name) {
+    drv::Screenshot(window, drv::ShotPath(name));
+}
+
+// Waits for a window of pid; a message box that comes instead (an error
+// the program reports) ends the wait at once with its text and picture.
+HWND Await(DWORD pid, std::string_view name) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (HWND window = drv::FindTopWindow(pid, name)) {
+            return window;
+        }
+        if (pid != 0) {
+            if (const std::optional<drv::Dialog> box = drv::FindDialog(pid)) {
+                Shot(box->window, "unexpected_box");
+                throw drv::DriverError("instead of " + std::string(name) + " came the box \"" +
+                                       Utf8(box->title) + "\": " + Utf8(box->text));
+            }
+        }
+        if (GetTickCount() - start > static_cast<DWORD>(kWaitMs)) {
+            return drv::WaitWindow(pid, name, 0);  // fails, naming the windows there are
+        }
+        Sleep(50);
+    }
+}
+
+// Answers the program's message box and waits until it has gone, so the
+// next wait cannot catch the closing box.
+void Answer(DWORD pid, const std::string& caption) {
+    const drv::Dialog box = drv::AnswerDialog(pid, caption, kWaitMs);
+    for (DWORD start = GetTickCount(); IsWindow(box.window) && IsWindowVisible(box.window) &&
+                                       GetTickCount() - start < static_cast<DWORD>(kWaitMs);) {
+        Sleep(20);
+    }
+}
+
+// What the demo is doing, for the person reading its output.
+void Step(const char* text) {
+    std::printf("demo: %s\n", text);
+    std::fflush(stdout);
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+std::string ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
+    return Narrow(path);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(Wide(path).c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Files below folder, relative, in the system's listing order per folder.
+void ListFiles(const std::string& folder, const std::string& prefix,
+               std::vector<std::string>& files) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string name = Narrow(entry.cFileName);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            ListFiles(folder + "\\" + name, prefix + name + "\\", files);
+        } else {
+            files.push_back(prefix + name);
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+struct Shortcut {
+    std::string path;
+    std::string target;
+    std::string arguments;
+};
+
+// What a shortcut file points to, read through the shell's link object.
+Shortcut ReadShortcut(const std::string& path) {
+    Shortcut link{path, {}, {}};
+    IShellLinkW* shellLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&shellLink)))) {
+        return link;
+    }
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        if (SUCCEEDED(file->Load(Wide(path).c_str(), STGM_READ))) {
+            wchar_t buffer[1024] = L"";
+            if (SUCCEEDED(shellLink->GetPath(buffer, 1024, nullptr, SLGP_RAWPATH))) {
+                link.target = Narrow(buffer);
+            }
+            buffer[0] = L'\0';
+            if (SUCCEEDED(shellLink->GetArguments(buffer, 1024))) {
+                link.arguments = Narrow(buffer);
+            }
+        }
+        file->Release();
+    }
+    shellLink->Release();
+    return link;
+}
+
+std::optional<std::string> ClassesValue(const std::string& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(key).c_str(), 0, KEY_READ, &handle) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    wchar_t buffer[1024] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    DWORD type = 0;
+    const LSTATUS status =
+        RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(handle);
+    if (status != ERROR_SUCCESS || type != REG_SZ) {
+        return std::nullopt;
+    }
+    return Narrow(buffer);
+}
+
+// Opens a file through the shell as a double click would.
+void ShellOpen(const std::string& path) {
+    const std::wstring file = Wide(path);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) {
+        throw drv::DriverError("the shell cannot open " + Utf8(path));
+    }
+}
+
+// Waits for the stand-in's window with this title, saves it, closes it.
+std::string ShootStandIn(const std::string& title, const std::string& shot) {
+    HWND window = drv::WaitWindow(0, title, kWaitMs);
+    EXPECT_EQ(drv::ClassName(window), "ZirkQRXStandIn");
+    std::string texts;
+    for (HWND child : drv::Children(window)) {
+        texts += drv::Text(child) + "\n";
+    }
+    Pause();
+    Shot(window, shot);
+    const DWORD pid = ProcessOf(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    drv::WaitWindowGone(pid, title, kWaitMs);
+    return texts;
+}
+
+class Demo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit_ = drv::Env("ZIRK_DEMO_KIT");
+        ASSERT_FALSE(kit_.empty()) << "ZIRK_DEMO_KIT names the kit's folder";
+        ASSERT_TRUE(FileExists(kit_ + "\\setup.exe")) << Utf8(kit_);
+        CoInitialize(nullptr);
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    std::string Ini() const { return kit_ + "\\setup.ini"; }
+    std::string InstallDir() const { return ShellFolder(CSIDL_PROGRAM_FILES) + "\\ZIRK"; }
+
+    // Title window, both documents, then Exit with the close question.
+    void LookAround() {
+        Step("the installer's title window, the description and the agreement");
+        drv::Process installer = drv::StartExisting(kit_ + "\\setup.exe", "", kit_);
+        HWND title = Await(installer.Id(), "TInstF1");
+        EXPECT_EQ(drv::Text(title), Ru("ZIRK Install - Программа установки"));
+        EXPECT_NE(drv::FindChild(title, "", Ru("Zirk Studio && Exerlo")), nullptr);
+        Pause();
+        Shot(title, "01_installer_title");
+
+        struct Document {
+            const char* button;
+            const char* caption;
+            const char* firstLine;
+            const char* shot;
+        };
+        const Document documents[] = {
+            {"Описание системы", "Описание системы [файл readme.txt]", "ZIRK STUDIO И EXERLO",
+             "02_viewer_readme"},
+            {"Лицензионное соглашение", "Лицензионное соглашение [файл license.txt]",
+             "ЛИЦЕНЗИОННОЕ СОГЛАШЕНИЕ на использование демонстрационного дистрибутива Zirk "
+             "Studio и Exerlo",
+             "03_viewer_license"},
+        };
+        for (const Document& document : documents) {
+            HWND button = drv::FindButton(title, Ru(document.button));
+            ASSERT_NE(button, nullptr) << document.button;
+            drv::Click(button);
+            HWND viewer = Await(installer.Id(), "TInstF2");
+            EXPECT_EQ(drv::Text(viewer), Ru(document.caption));
+            HWND memo = drv::FindChild(viewer, "Edit");
+            ASSERT_NE(memo, nullptr);
+            // The viewer joins the file's hard-wrapped lines into paragraphs.
+            const std::vector<std::string> lines = Lines(drv::Text(memo));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(Utf8(lines.front()), document.firstLine);
+            Pause();
+            Shot(viewer, document.shot);
+            drv::Click(drv::FindButton(viewer, "OK"));
+            drv::WaitWindowGone(installer.Id(), "TInstF2", kWaitMs);
+        }
+
+        drv::Click(drv::FindButton(title, Ru("Выход")));
+        const drv::Dialog question = drv::WaitDialog(installer.Id(), kWaitMs);
+        EXPECT_EQ(question.text,
+                  Ru("Вы хотите выйти из программы,\r\nне выполнив установку системы?"));
+        Shot(question.window, "04_installer_exit_question");
+        Answer(installer.Id(), Ru("Да"));
+        EXPECT_EQ(installer.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    }
+
+    // AutoRun: the progress window comes by itself, then the report; the
+    // installer then starts the setup program and ends. Returns the setup's
+    // main window.
+    HWND Install() {
+        Step("installing through AutoRun");
+        IniFile(Ini()).WriteString("Main", "AutoRun", "1");
+        drv::Process installer = drv::StartExisting(kit_ + "\\setup.exe", "", kit_);
+        Await(installer.Id(), "TInstF1");
+
+        // The progress window is up for a moment only: keep the picture
+        // taken at the furthest position.
+        drv::Image progress;
+        int furthest = -1;
+        std::optional<drv::Dialog> report;
+        const DWORD deadline = GetTickCount() + kWaitMs;
+        while (!(report = drv::FindDialog(installer.Id())) && installer.Running() &&
+               GetTickCount() < deadline) {
+            if (HWND window = drv::FindTopWindow(installer.Id(), "TInstF3")) {
+                if (HWND bar = drv::FindChild(window, "msctls_progress32")) {
+                    const int position = drv::ProgressPosition(bar);
+                    if (position > furthest) {
+                        drv::Image image = drv::CaptureWindow(window);
+                        if (drv::IsVisible(window)) {
+                            progress = std::move(image);
+                            furthest = position;
+                        }
+                    }
+                }
+            }
+            Sleep(5);
+        }
+        EXPECT_GE(furthest, 0) << "the progress window was never seen";
+        if (furthest >= 0) {
+            drv::SavePng(progress, drv::ShotPath("05_installer_progress"));
+        }
+        if (!report) {
+            ADD_FAILURE() << "no completion report";
+            return nullptr;
+        }
+        EXPECT_EQ(report->title, Ru("Информация"));
+        EXPECT_EQ(report->text.rfind(Ru("Установка системы Zirk Studio успешно завершена.\r\n"
+                                        "Ярлыки системы Zirk Studio помещены в группу "
+                                        "\"Zirk Studio\" раздела \"Программы\" меню \"Пуск\"."),
+                                     0),
+                  0u)
+            << Utf8(report->text);
+        Pause();
+        Shot(report->window, "06_installer_report");
+        Answer(installer.Id(), "OK");
+        EXPECT_EQ(installer.WaitExit(kWaitMs), std::optional<DWORD>(0));
+        return drv::WaitWindow(0, "TForm1", kWaitMs);
+    }
+
+    void Setup(HWND form) {
+        const DWORD pid = ProcessOf(form);
+        auto button = [&](const char* caption) {
+            HWND found = nullptr;
+            for (HWND child : drv::Children(form)) {
+                const std::string cls = drv::ClassName(child);
+                if ((EqualsNoCase1251(cls, "Button") || cls == "TSpeedButton") &&
+                    drv::Text(child) == Ru(caption) && drv::IsVisible(child)) {
+                    found = child;
+                }
+            }
+            if (found == nullptr) {
+                throw drv::DriverError(std::string("the setup has no button ") + caption);
+            }
+            return found;
+        };
+        auto statusText = [&] {
+            for (HWND child : drv::Children(form)) {
+                const std::string text = drv::Text(child);
+                if (text.rfind("\r\n", 0) == 0 &&
+                    EqualsNoCase1251(drv::ClassName(child), "Static")) {
+                    return text;
+                }
+            }
+            return std::string();
+        };
+
+        // A first start: no working directory yet.
+        EXPECT_EQ(statusText(),
+                  Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
+        button("Выход");
+        Pause();
+        Shot(form, "07_setup_no_directory");
+
+        // "Определить": a new folder typed into the chooser, created on Yes.
+        Step("the setup program: determining a new working directory");
+        drv::Click(button("Определить [F5]"));
+        HWND chooser = Await(pid, "TFolderDialog");
+        HWND name = drv::FindChild(chooser, "Edit");
+        ASSERT_NE(name, nullptr);
+        drv::SetText(name, kWorkDir);
+        Pause();
+        Shot(chooser, "08_setup_folder_chooser");
+        drv::Click(drv::FindButton(chooser, "OK"));
+        const drv::Dialog create = drv::WaitDialog(pid, kWaitMs);
+        EXPECT_EQ(create.text, Ru("Указанный каталог не существует. Создать его?"));
+        Shot(create.window, "09_setup_create_folder_question");
+        Answer(pid, Ru("Да"));
+        drv::WaitWindowGone(pid, "TFolderDialog", kWaitMs);
+        drv::Sync(form);
+        EXPECT_TRUE(DirectoryExists(kWorkDir));
+        EXPECT_EQ(statusText(), Ru("\r\nРабочий каталог не содержит файла результатов."));
+        Pause();
+        Shot(form, "10_setup_no_results_file");
+
+        // "Создать": the results file for the student's name.
+        Step("creating the results file");
+        drv::Click(button("Создать [F6]"));
+        HWND nameDialog = Await(pid, "TForm4");
+        EXPECT_EQ(drv::Text(nameDialog), Ru("Создание файла результатов"));
+        HWND field = drv::FindChild(nameDialog, "Edit");
+        ASSERT_NE(field, nullptr);
+        drv::SetText(field, kStudent);
+        drv::Sync(nameDialog);
+        Pause();
+        Shot(nameDialog, "11_setup_name_dialog");
+        drv::Click(drv::FindButton(nameDialog, "OK"));
+        drv::WaitWindowGone(pid, "TForm4", kWaitMs);
+        drv::Sync(form);
+        EXPECT_EQ(statusText(),
+                  Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
+        button("Готово");
+        Pause();
+        Shot(form, "12_setup_ready");
+
+        // The samples, replacing nothing the student has changed.
+        Step("adding the samples");
+        drv::Click(button("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
+        const drv::Dialog overwrite = drv::WaitDialog(pid, kWaitMs);
+        EXPECT_EQ(overwrite.text,
+                  Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем "
+                     "каталоге?"));
+        Shot(overwrite.window, "13_setup_samples_question");
+        Answer(pid, Ru("Нет"));
+        const drv::Dialog copied = drv::WaitDialog(pid, kWaitMs);
+        EXPECT_EQ(copied.text.rfind(Ru("Подкаталог SAMPLES рабочего каталога содержит следующие "
+                                       "файлы:\r\n"),
+                                    0),
+                  0u)
+            << Utf8(copied.text);
+        Pause();
+        Shot(copied.window, "14_setup_samples_report");
+        Answer(pid, "OK");
+
+        // The about dialog.
+        Step("the about dialog, then \"Готово\"");
+        drv::Click(button("Сведения об авторах [F1]"));
+        HWND about = Await(pid, "TForm3");
+        EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
+        Pause();
+        Shot(about, "15_setup_about");
+        drv::Click(drv::FindButton(about, Ru("ОК")));
+        drv::WaitWindowGone(pid, "TForm3", kWaitMs);
+
+        drv::Click(button("Готово"));
+        drv::WaitWindowGone(pid, "TForm1", kWaitMs);
+    }
+
+    // The stand-in started the ways a user starts the environment.
+    void UseTheShell() {
+        Step("the environment's stand-in through a shortcut, a .pas file and the uninstaller");
+        const std::string desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
+        ShellOpen(desktopLink);
+        const std::string fromDesktop = ShootStandIn("Zirk Studio", "16_environment_from_desktop");
+        EXPECT_NE(fromDesktop.find(Ru("Программа запущена без файла.")), std::string::npos);
+
+        const std::string sample = kWorkDir + "\\SAMPLES\\Loops\\Euclid.pas";
+        ShellOpen(sample);
+        const std::string opened = ShootStandIn("Zirk Studio - Euclid.pas", "17_pas_file_opened");
+        EXPECT_NE(opened.find(Ru("Файл: ") + sample), std::string::npos) << Utf8(opened);
+        EXPECT_NE(opened.find(Ru("НОД = ")), std::string::npos) << Utf8(opened);
+
+        const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
+        ShellOpen(group + Ru("\\Удаление Zirk Studio.lnk"));
+        const std::string log = ShootStandIn(Ru("Удаление Zirk Studio"), "18_uninstaller_stand_in");
+        EXPECT_NE(log.find(InstallDir() + "\\ZirkQRX.exe"), std::string::npos) << Utf8(log);
+    }
+
+    // Checks what landed where and writes it down.
+    void Summarize() {
+        Step("checking what landed where");
+        std::string out;
+        auto line = [&](const std::string& text1251) { out += Utf8(text1251) + "\n"; };
+
+        const std::string install = InstallDir();
+        std::vector<std::string> files;
+        ListFiles(install, "", files);
+        line("Installed into " + install + " (" + std::to_string(files.size()) + " files):");
+        for (const std::string& file : files) {
+            line("  " + file);
+        }
+        for (const char* expected :
+             {"ZIRKSetup.exe", "ZirkQRX.exe", "loadzirk.dat", "readme.txt", "license.txt",
+              "XL4.pdf", "SAMPLES\\Loops\\Euclid.pas", "UNINST\\zirk.log"}) {
+            EXPECT_TRUE(FileExists(install + "\\" + expected)) << expected;
+        }
+        EXPECT_FALSE(DirectoryExists(install + "\\TEMP")) << "the staging folder stays";
+        const std::string remzap = ShellFolder(CSIDL_SYSTEM) + "\\remzap.exe";
+        EXPECT_TRUE(FileExists(remzap));
+        line("System folder: " + remzap + (FileExists(remzap) ? "" : " (missing)"));
+
+        const std::string logPath = install + "\\UNINST\\zirk.log";
+        const std::vector<std::string> log = Lines(ReadFileBytes(logPath));
+        line("");
+        line("Uninstall log " + logPath + ":");
+        for (const std::string& text : log) {
+            line("  " + text);
+        }
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(),
+                  Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+                     "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+                     "удалена, за исключением следующих файлов:|"));
+
+        const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
+        const std::vector<std::string> linkFiles = {
+            install + "\\UNINST\\ZIRKUninstall.lnk",
+            group + Ru("\\Удаление Zirk Studio.lnk"),
+            group + Ru("\\Настройка Zirk Studio.lnk"),
+            group + "\\Zirk Studio.lnk",
+            group + Ru("\\Информация о Zirk Studio.lnk"),
+            ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk",
+            group + Ru("\\PDF-версия задачника Exerlo.lnk"),
+            kWorkDir + "\\ZirkQRX.lnk",
+        };
+        const std::string quotedLog = "\"" + logPath + "\"";
+        const std::vector<std::pair<std::string, std::string>> targets = {
+            {remzap, quotedLog},
+            {remzap, quotedLog},
+            {install + "\\ZIRKSetup.exe", ""},
+            {install + "\\ZirkQRX.exe", ""},
+            {install + "\\readme.txt", ""},
+            {install + "\\ZirkQRX.exe", ""},
+            {install + "\\XL4.pdf", ""},
+            {install + "\\ZirkQRX.exe", ""},
+        };
+        line("");
+        line("Shortcuts:");
+        for (std::size_t i = 0; i < linkFiles.size(); ++i) {
+            const Shortcut link = ReadShortcut(linkFiles[i]);
+            line("  " + link.path);
+            line("    -> " + link.target + (link.arguments.empty() ? "" : " " + link.arguments));
+            EXPECT_TRUE(EqualsNoCase1251(link.target, targets[i].first)) << Utf8(link.path);
+            EXPECT_EQ(link.arguments, targets[i].second) << Utf8(link.path);
+            if (i + 1 < linkFiles.size()) {  // the working folder's is the setup's, not logged
+                EXPECT_NE(std::find(log.begin(), log.end(), link.path), log.end())
+                    << Utf8(link.path) << " is not in the uninstall log";
+            }
+        }
+
+        line("");
+        line("The .pas association (HKEY_CLASSES_ROOT):");
+        const std::pair<const char*, std::string> association[] = {
+            {".pas", "pas"},
+            {"pas", "Pascal program"},
+            {"pas\\DefaultIcon", install + "\\ZirkQRX.exe,1"},
+            {"pas\\Shell", "Open"},
+            {"pas\\Shell\\Open", "Open"},
+            {"pas\\Shell\\Open\\command", "\"" + install + "\\ZirkQRX.exe\" \"%1\""},
+        };
+        for (const auto& [key, expected] : association) {
+            const std::optional<std::string> value = ClassesValue(key);
+            line(std::string("  ") + key + " = " + value.value_or("(missing)"));
+            EXPECT_EQ(value, std::optional<std::string>(expected)) << key;
+        }
+
+        const ResultsHeader header = ReadResultsHeader(kWorkDir);
+        std::string owner = ReadResultsOwner(kWorkDir);
+        owner.erase(owner.find_last_not_of(' ') + 1);  // the record pads it
+        line("");
+        line("Working directory " + kWorkDir + ":");
+        line("  Results.qrx owned by \"" + owner + "\", environment code " + header.envCode);
+        EXPECT_EQ(owner, kStudent);
+        EXPECT_EQ(header.envCode, "ZIRK1");
+        std::vector<std::string> samples;
+        ListFiles(kWorkDir + "\\SAMPLES", "", samples);
+        line("  SAMPLES: " + std::to_string(samples.size()) + " files");
+        EXPECT_EQ(samples.size(), 9u);
+
+        const std::string summaryPath = drv::Env("ZIRK_DEMO_SUMMARY");
+        if (!summaryPath.empty()) {
+            std::ofstream(Wide(summaryPath).c_str(), std::ios::binary) << out;
+        }
+    }
+
+    std::string kit_;
+};
+
+TEST_F(Demo, FirstInstallationAndSetup) {
+    ASSERT_NO_FATAL_FAILURE(LookAround());
+    HWND form = Install();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Setup(form));
+    ASSERT_NO_FATAL_FAILURE(UseTheShell());
+    Summarize();
+}
+
+}  // namespace
+}  // namespace zirk
