@@ -229,3 +229,33 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
 
 }  // namespace
 }  // namespace zirk::setup_ui
+
+namespace zirk::setup_ui {
+namespace {
+
+TEST(SetupPage, SamplesButtonCopiesAndReports) {
+    SetupFixture fixture({.samples = true});
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work);
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    HWND samples =
+        drv::FindButton(w.form, Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
+    ASSERT_NE(samples, nullptr);
+    EXPECT_TRUE(drv::IsVisible(samples));
+    EXPECT_TRUE(drv::IsEnabled(samples));
+
+    Press(w, VK_F7);
+    const drv::Dialog question = Answer(process.Id(), Ru("Да"));
+    EXPECT_EQ(question.text,
+              Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
+    const drv::Dialog report = Answer(process.Id(), "OK");
+    EXPECT_EQ(report.title, Ru("Информация"));
+    EXPECT_EQ(report.text,
+              Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\na.pas."));
+    EXPECT_EQ(ReadAll(work + "\\SAMPLES\\a.pas"), "begin end.");
+}
+
+}  // namespace
+}  // namespace zirk::setup_ui
