@@ -11,13 +11,15 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) __builtin_trap();
+    if (!condition)
+        __builtin_trap();
 }
 
 std::array<std::size_t, 256> Visible(std::string_view text) {
     std::array<std::size_t, 256> counts{};
     for (unsigned char c : text)
-        if (c > ' ') ++counts[c];
+        if (c > ' ')
+            ++counts[c];
     return counts;
 }
 

@@ -15,7 +15,8 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) __builtin_trap();
+    if (!condition)
+        __builtin_trap();
 }
 
 std::vector<std::string> Lines(std::string_view bytes) {
@@ -23,7 +24,8 @@ std::vector<std::string> Lines(std::string_view bytes) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
+        if (end == std::string_view::npos)
+            end = bytes.size();
         lines.emplace_back(bytes.substr(start, end - start));
         start = end + 1;
     }
@@ -38,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const std::string& line : lines) {
         const std::optional<int> number = zirk::ParseProfileInt(line);
-        if (number) Check(zirk::ParseProfileInt(std::to_string(*number)) == number);
+        if (number)
+            Check(zirk::ParseProfileInt(std::to_string(*number)) == number);
         zirk::ParseProfileFlag(line, true);
     }
 
@@ -66,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zirk::BuildExcludedTopDirs(params, checks);
     zirk::ExpandForExtraction(params, params.IniInstallDir, folders.SourceDir);
 
-    zirk::ParseSetupCommandLine(lines,
-                                [](std::string_view path) { return path.size() % 2 == 1; });
+    zirk::ParseSetupCommandLine(lines, [](std::string_view path) { return path.size() % 2 == 1; });
     return 0;
 }

@@ -15,20 +15,25 @@
 namespace {
 
 void Check(bool condition) {
-    if (!condition) __builtin_trap();
+    if (!condition)
+        __builtin_trap();
 }
 
 // Independent of IsSafeZipName: a relative name whose parts are never empty,
 // "." or "..", and no drive or stream colon.
 bool StaysInside(std::string_view name) {
-    if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
+    if (name.empty() || name.front() == '\\' || name.front() == '/')
+        return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = name.size();
+        if (end == std::string_view::npos)
+            end = name.size();
         std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (part.find(':') != std::string_view::npos) return false;
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (part.find(':') != std::string_view::npos)
+            return false;
         start = end + 1;
     }
     return true;
@@ -50,8 +55,10 @@ public:
         Check(open_);
         open_ = false;
         Check(written_ <= entry.size);
-        if (fault == zirk::ZipFault::None) Check(written_ == entry.size);
-        if (entry.isFolder) Check(written_ == 0);
+        if (fault == zirk::ZipFault::None)
+            Check(written_ == entry.size);
+        if (entry.isFolder)
+            Check(written_ == 0);
     }
     void SkipEntry(const zirk::ZipEntryInfo& entry, zirk::ZipFault) override {
         Check(!open_);
