@@ -22,8 +22,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
     const MainWindow w = MainWindow::Find(process.Id());
 
     drv::KeyToFocus(w.form, VK_F1);
-    HWND about = drv::WaitWindow(process.Id(), "TForm3");
-    WaitResponsive(about);
+    HWND about = Shown(process.Id(), "TForm3");
     EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
     const RECT client = drv::ClientScreenRect(about);
     EXPECT_EQ(client.right - client.left, 417);
@@ -83,7 +82,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
     EXPECT_TRUE(drv::IsEnabled(w.form));
 
     drv::KeyToFocus(w.form, VK_F1);
-    about = drv::WaitWindow(process.Id(), "TForm3");
+    about = Shown(process.Id(), "TForm3");
     drv::KeyToFocus(about, VK_RETURN);
     drv::WaitWindowGone(process.Id(), "TForm3");
 
@@ -95,7 +94,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
     }
     ASSERT_NE(authors, nullptr);
     drv::Click(authors);
-    about = drv::WaitWindow(process.Id(), "TForm3");
+    about = Shown(process.Id(), "TForm3");
     drv::Click(drv::FindButton(about, Ru("ОК")));
     drv::WaitWindowGone(process.Id(), "TForm3");
 

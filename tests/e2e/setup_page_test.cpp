@@ -63,6 +63,7 @@ const PageLook kReadyLook{&kReady, kBlack, "Сменить [F5]", "Удалит�
 // Presses a key of the page as the user would, on the focused control.
 void Press(const MainWindow& w, UINT key) {
     drv::KeyToFocus(w.form, key);
+    WaitResponsive(w.form);
     drv::Sync(w.form);
 }
 
@@ -82,7 +83,7 @@ TEST(SetupPage, ChoosingANewNestedFolderCreatesIt) {
     const std::string work = fixture.Outside("Work") + "\\A\\B";
 
     Press(w, VK_F5);
-    HWND dialog = drv::WaitWindow(process.Id(), "TFolderDialog");
+    HWND dialog = Shown(process.Id(), "TFolderDialog");
     EXPECT_EQ(drv::Text(dialog), Ru("Выбор каталога"));
     // "Определить" starts at the first drive root, C:\, and makes it current.
     drv::SetText(drv::FindChild(dialog, "Edit"), work);
@@ -143,7 +144,7 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
 
     // Cancel writes nothing.
     Press(w, VK_F6);
-    HWND dialog = drv::WaitWindow(process.Id(), "TForm4");
+    HWND dialog = Shown(process.Id(), "TForm4");
     EXPECT_EQ(drv::Text(dialog), Ru("Создание файла результатов"));
     HWND name = drv::FindChild(dialog, "Edit");
     EXPECT_EQ(drv::Text(name), LoginName());
@@ -153,7 +154,7 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
     EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
 
     Press(w, VK_F6);
-    dialog = drv::WaitWindow(process.Id(), "TForm4");
+    dialog = Shown(process.Id(), "TForm4");
     name = drv::FindChild(dialog, "Edit");
     HWND ok = drv::FindButton(dialog, "OK");
     drv::SetText(name, "");

@@ -33,7 +33,7 @@ TEST(SetupStart, MissingPartsEndWithTheirMessage) {
         SCOPED_TRACE(c.what);
         SetupFixture fixture(c.options);
         drv::Process process = fixture.Start();
-        const drv::Dialog box = drv::WaitDialog(process.Id());
+        const drv::Dialog box = Box(process.Id());
         EXPECT_EQ(box.title, Ru("Ошибка"));
         EXPECT_EQ(box.text, Ru(c.message));
         EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
@@ -234,7 +234,7 @@ TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
         }
         Sleep(500);
     }
-    const drv::Dialog box = drv::WaitDialog(process.Id());
+    const drv::Dialog box = Box(process.Id());
     EXPECT_EQ(box.title, Ru("Ошибка"));
     const std::string head =
         Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "

@@ -78,6 +78,24 @@ inline std::string ResultsRecord(const std::string& file, int n) {
     return bytes.substr(start + 1, length);
 }
 
+// Waits until the program takes messages again (Wine reports a thread
+// that has not looked at its queue for seconds as hung).
+inline void WaitResponsive(HWND window) {
+    for (int i = 0; i < 60; ++i) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0) {
+            return;
+        }
+    }
+}
+
+// A window of the program once it is shown and takes messages.
+inline HWND Shown(DWORD pid, const std::string& name) {
+    HWND window = drv::WaitWindow(pid, name);
+    WaitResponsive(window);
+    return window;
+}
+
 // A distribution folder "Zirk" inside a fresh test folder, plus the
 // test's other folders beside it.
 class SetupFixture {
@@ -145,6 +163,7 @@ struct MainWindow {
     static MainWindow Find(DWORD pid) {
         MainWindow w;
         w.form = drv::WaitWindow(pid, "TForm1");
+        WaitResponsive(w.form);
         const std::vector<HWND> all = drv::Children(w.form);
         auto byText = [&](const std::string& cls, const std::string& prefix) -> HWND {
             for (HWND child : all) {
@@ -202,25 +221,27 @@ struct MainWindow {
     }
 };
 
+// The program's message box, read once the program takes messages.
+inline drv::Dialog Box(DWORD pid) {
+    for (int i = 0; i < 400; ++i) {
+        if (HWND shown = drv::FindTopWindow(pid, "TMessageForm")) {
+            WaitResponsive(shown);
+            break;
+        }
+        Sleep(25);
+    }
+    return drv::WaitDialog(pid);
+}
+
 // Answers the program's message box and waits until the box is gone, so
 // that the next step cannot meet it again.
 inline drv::Dialog Answer(DWORD pid, const std::string& button) {
+    Box(pid);
     const drv::Dialog box = drv::AnswerDialog(pid, button);
     for (int i = 0; i < 200 && IsWindow(box.window); ++i) {
         Sleep(25);
     }
     return box;
-}
-
-// Waits until the program takes messages again (Wine reports a thread
-// that has not looked at its queue for seconds as hung).
-inline void WaitResponsive(HWND window) {
-    for (int i = 0; i < 60; ++i) {
-        DWORD_PTR answer = 0;
-        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0) {
-            return;
-        }
-    }
 }
 
 // The registry's default value of a key under HKEY_CLASSES_ROOT.
