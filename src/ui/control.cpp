@@ -103,14 +103,22 @@ void Control::SetEnabled(bool enabled) {
     }
 }
 
-std::string Control::Caption() const {
-    if (handle_ == nullptr) {
+std::wstring WindowTextW(HWND window) {
+    if (window == nullptr) {
         return {};
     }
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(
-        static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string WindowText(HWND window) {
+    return Narrow(WindowTextW(window));
+}
+
+std::string Control::Caption() const {
+    return WindowText(handle_);
 }
 
 void Control::SetCaption(std::string_view text1251) {

@@ -127,6 +127,10 @@ std::unique_ptr<Control> MakeControl(Form& owner, const char* name) {
     return std::make_unique<T>(owner, name);
 }
 
+// A window's text as the W functions give it, and as program text.
+std::wstring WindowTextW(HWND window);
+std::string WindowText(HWND window);
+
 // For the window procedures of forms and containers: passes WM_COMMAND,
 // WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM to the control they concern.
 // handled is false when the message is not one of those or has no control.

@@ -42,13 +42,6 @@ T* Bind(HWND window, UINT message, LPARAM lParam) noexcept {
     return static_cast<T*>(Control::FromHandle(window));
 }
 
-std::wstring WindowTextOf(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 DWORD TextAlignment(std::uint64_t flags) {
     if ((flags & kCenter) != 0) {
         return SS_CENTER;
@@ -339,7 +332,7 @@ void SpeedButton::Paint(HDC dc) {
     } else if (enabled && hot_) {
         DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
     }
-    const std::wstring text = WindowTextOf(handle_);
+    const std::wstring text = WindowTextW(handle_);
     HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
     SetBkMode(dc, TRANSPARENT);
     RECT textRect = rect;
@@ -522,7 +515,7 @@ void Panel::Paint(HDC dc) {
     if ((flags_ & kNoBevel) == 0) {
         DrawEdge(dc, &rect, (flags_ & kLowered) != 0 ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
-    const std::wstring text = WindowTextOf(handle_);
+    const std::wstring text = WindowTextW(handle_);
     if (!text.empty()) {
         HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
         SetBkMode(dc, TRANSPARENT);

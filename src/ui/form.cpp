@@ -254,13 +254,7 @@ void Form::AlignControls(Control* container) {
 }
 
 std::string Form::Caption() const {
-    if (handle_ == nullptr) {
-        return {};
-    }
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
-    text.resize(
-        static_cast<size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return WindowText(handle_);
 }
 
 void Form::SetCaption(std::string_view text1251) {
