@@ -264,6 +264,15 @@ void InstallEngine::RollBack() {
         RemoveFile(file);
     }
     state_.WrittenFiles.clear();
+    // The files the run replaced come back where they were.
+    for (const InstallRunState::ReplacedFile& old : state_.ReplacedFiles) {
+        const std::wstring to = Wide(old.Destination);
+        if (MoveFileExW(Wide(old.Backup).c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+            SetFileAttributesW(to.c_str(), old.Attributes);
+        }
+    }
+    state_.ReplacedFiles.clear();
     state_.LogLines.clear();
     if (state_.StagingCreated) {
         DeleteTree(state_.StagingDir);

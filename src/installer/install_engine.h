@@ -51,6 +51,14 @@ using ProgramStarter =
 struct InstallRunState {
     std::vector<std::string> LogLines;      // lines of the uninstall log
     std::vector<std::string> WrittenFiles;  // destinations this run wrote (rollback)
+    // Copies of the files the run replaced, kept in the staging folder until
+    // the run is through, so that a rollback puts them back.
+    struct ReplacedFile {
+        std::string Destination;
+        std::string Backup;
+        unsigned long Attributes = 0;
+    };
+    std::vector<ReplacedFile> ReplacedFiles;
     InstallFailures Failures;               // for the report
     // Every folder level placement made, deepest first per file: the
     // recorded CreateFolders hold only the deepest, and a rollback must not

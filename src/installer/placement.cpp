@@ -47,6 +47,24 @@ bool ReplaceWith(const std::string& staged, const std::string& destination, DWOR
     return true;
 }
 
+// Keeps a copy of the file about to be replaced in the staging folder, so
+// that a rollback can bring it back. False when no copy could be made.
+bool KeepOldCopy(const std::string& destination, const std::string& backup,
+                 unsigned long& attributes) {
+    const std::wstring from = Wide(destination);
+    const DWORD found = GetFileAttributesW(from.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    if (!CopyFileW(from.c_str(), Wide(backup).c_str(), FALSE)) {
+        return false;
+    }
+    attributes = found;
+    // Read-only would keep the copy in the staging folder after the run.
+    ClearReadOnly(backup);
+    return true;
+}
+
 }  // namespace
 
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs) {
@@ -131,15 +149,29 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
             state_.Failures.FailedUpdates.push_back(destination);
             return;
         }
+        InstallRunState::ReplacedFile old;
+        bool kept = false;
         for (;;) {
+            if (!system && !kept && state_.StagingCreated) {
+                old.Destination = destination;
+                old.Backup = state_.StagingDir + "\\.zirk-old-" +
+                             std::to_string(state_.ReplacedFiles.size() + 1);
+                kept = KeepOldCopy(destination, old.Backup, old.Attributes);
+            }
             ClearReadOnly(destination);
             if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
                 written = true;
+                if (kept) {
+                    state_.ReplacedFiles.push_back(std::move(old));
+                }
                 break;
             }
             if (!ui_.AskRetry(RetryQuestion(destination))) {
                 state_.Failures.FailedUpdates.push_back(destination);
                 RemoveFile(staged);
+                if (kept) {
+                    RemoveFile(old.Backup);
+                }
                 return;
             }
         }

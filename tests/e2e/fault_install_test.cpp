@@ -257,21 +257,14 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
             !after.contains("ZIRK\\UNINST\\zirk.log")) {
             after.erase("ZIRK\\UNINST");
         }
-        // A fault met after the run placed readme.txt over the user's older
-        // one: the rollback removes the run's file and the older one is lost
-        // (DISABLED_ test below). Every file the run did not replace stays.
-        Snapshot expected = before;
-        if (!after.contains("ZIRK\\readme.txt")) {
-            expected.erase("ZIRK\\readme.txt");
-        }
-        EXPECT_EQ(Differences(expected, after), "");
+        // Every file from before comes back, the ones the run replaced too.
+        EXPECT_EQ(Differences(before, after), "");
     }
 }
 
-// Known fault, to be mended in the engine: a damaged last entry rolls the
-// run back after earlier files were placed, and a file the run replaced is
-// deleted with the run's files instead of coming back.
-TEST_F(FaultInstall, DISABLED_RollbackBringsBackAReplacedFile) {
+// A damaged last entry rolls the run back after earlier files were placed:
+// a file the run replaced comes back instead of being deleted.
+TEST_F(FaultInstall, RollbackBringsBackAReplacedFile) {
     WriteBytes(kit / "setup.dat", FlipIn(volume, "zlast.txt"));
     drv::Process process = kit.Start();
     const drv::Dialog box = Run(process);
