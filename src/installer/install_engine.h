@@ -59,7 +59,7 @@ struct InstallRunState {
         unsigned long Attributes = 0;
     };
     std::vector<ReplacedFile> ReplacedFiles;
-    InstallFailures Failures;               // for the report
+    InstallFailures Failures;  // for the report
     // Every folder level placement made, deepest first per file: the
     // recorded CreateFolders hold only the deepest, and a rollback must not
     // leave the empty parents behind.
