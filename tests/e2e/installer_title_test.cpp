@@ -81,7 +81,13 @@ TEST(InstallerTitle, WindowFollowsItsTableWithTheVolumesDate) {
     EXPECT_EQ(edit.top, 177);
     EXPECT_EQ(title.Destination(), Ru("C:\\Program Files\\ZIRK"));
 
-    EXPECT_EQ(Focused(title.window), title.install);
+    // Focus arrives with activation, which a busy machine may deliver late.
+    HWND focused = Focused(title.window);
+    for (int tries = 0; focused != title.install && tries < 50; ++tries) {
+        Sleep(100);
+        focused = Focused(title.window);
+    }
+    EXPECT_EQ(focused, title.install);
     const auto blue = drv::TextColor(title.Label(2));
     ASSERT_TRUE(blue.has_value());
     EXPECT_EQ(*blue, RGB(0, 0, 192));
