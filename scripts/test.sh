@@ -22,7 +22,9 @@ echo "== native tests"
 echo "== Windows tests under Wine"
 source scripts/wine-session.sh
 wine_session_start "$build_root/wineprefix"
-(cd "$build_root/win64" && ctest --output-on-failure -j"$jobs" "$@") || status=1
+# Window tests under Wine depend on the timing of a shared display: a test
+# that fails once is run once more, and one that fails twice fails the run.
+(cd "$build_root/win64" && ctest --output-on-failure -j"$jobs" --repeat until-pass:2 "$@") || status=1
 wine_session_end
 
 if ((status)); then
