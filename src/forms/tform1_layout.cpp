@@ -7,8 +7,8 @@ namespace zirk {
 
 namespace {
 
-constexpr FontSpec kTitleFont{"Arial", 19};
-constexpr FontSpec kStatusFont{"MS Sans Serif", 12, 0, color::Red};
+constexpr FontDesc kTitleFont{"Arial", 19};
+constexpr FontDesc kStatusFont{"MS Sans Serif", 12, 0, color::Red};
 
 // One row per control, as a table.
 // clang-format off

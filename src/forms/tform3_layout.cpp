@@ -7,10 +7,10 @@ namespace zirk {
 
 namespace {
 
-constexpr FontSpec kHeadFont{"Arial", 16};
-constexpr FontSpec kProductFont{"Arial", 19};
-constexpr FontSpec kNameFont{"Arial", 16};
-constexpr FontSpec kMailFont{"MS Sans Serif", 11, kUnderline, color::Blue};
+constexpr FontDesc kHeadFont{"Arial", 16};
+constexpr FontDesc kProductFont{"Arial", 19};
+constexpr FontDesc kNameFont{"Arial", 16};
+constexpr FontDesc kMailFont{"MS Sans Serif", 11, kUnderline, color::Blue};
 
 // One row per control, as a table.
 // clang-format off

@@ -6,11 +6,11 @@ namespace zirk {
 
 namespace {
 
-constexpr FontSpec kTitleFont{"Arial", 27, kBold | kItalic, kTitleBlue};
-constexpr FontSpec kShadowFont{"Arial", 27, kBold | kItalic, color::Gray};
-constexpr FontSpec kSubtitleFont{"Arial", 19, 0, kTitleBlue};
-constexpr FontSpec kVersionFont{"Arial", 16, 0, kTitleBlue};
-constexpr FontSpec kCreditFont{"Arial", 13, 0, kTitleBlue};
+constexpr FontDesc kTitleFont{"Arial", 27, kBold | kItalic, kTitleBlue};
+constexpr FontDesc kShadowFont{"Arial", 27, kBold | kItalic, color::Gray};
+constexpr FontDesc kSubtitleFont{"Arial", 19, 0, kTitleBlue};
+constexpr FontDesc kVersionFont{"Arial", 16, 0, kTitleBlue};
+constexpr FontDesc kCreditFont{"Arial", 13, 0, kTitleBlue};
 
 constexpr ControlRow kTInstF1Rows[] = {
     // The shadow comes first so that the title is drawn over it.

@@ -139,7 +139,7 @@ void Control::SetBackColor(Color color) {
     Repaint();
 }
 
-void Control::SetFont(const FontSpec& font) {
+void Control::SetFont(const FontDesc& font) {
     font_ = font;
     if (font.color != color::Default) {
         fontColor_ = font.color;

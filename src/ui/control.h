@@ -73,8 +73,8 @@ public:
     void SetFontColor(Color color);
     Color BackColor() const { return backColor_; }
     void SetBackColor(Color color);
-    const FontSpec& Font() const { return font_; }
-    void SetFont(const FontSpec& font);
+    const FontDesc& Font() const { return font_; }
+    void SetFont(const FontDesc& font);
 
     void SetFocus();
     bool Focused() const;
@@ -116,7 +116,7 @@ protected:
     int id_ = 0;
     int tag_ = 0;
     std::uint64_t flags_ = 0;
-    FontSpec font_ = {};
+    FontDesc font_ = {};
     Color fontColor_ = color::WindowText;
     Color backColor_ = color::BtnFace;
 };

@@ -181,7 +181,7 @@ void Form::BuildControls() {
         control->id_ = nextId++;
         control->tag_ = row.tag;
         control->flags_ = row.flags;
-        const FontSpec& baseFont = parent != nullptr ? parent->font_ : layout_.font;
+        const FontDesc& baseFont = parent != nullptr ? parent->font_ : layout_.font;
         control->font_ = row.font.name != nullptr ? row.font : baseFont;
         control->fontColor_ = row.font.color != color::Default ? row.font.color
                               : parent != nullptr              ? parent->fontColor_

@@ -57,14 +57,14 @@ HBRUSH SolidBrush(Color color) {
     return static_cast<HBRUSH>(found->second.handle);
 }
 
-HFONT CachedFont(const FontSpec& spec) {
-    FontKey key{spec.name != nullptr ? spec.name : "MS Sans Serif", spec.height, spec.style};
+HFONT CachedFont(const FontDesc& desc) {
+    FontKey key{desc.name != nullptr ? desc.name : "MS Sans Serif", desc.height, desc.style};
     auto& fonts = Fonts();
     auto found = fonts.find(key);
     if (found == fonts.end()) {
-        HFONT font = CreateFontW(-spec.height, 0, 0, 0, (spec.style & kBold) ? FW_BOLD : FW_NORMAL,
-                                 (spec.style & kItalic) ? TRUE : FALSE,
-                                 (spec.style & kUnderline) ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET,
+        HFONT font = CreateFontW(-desc.height, 0, 0, 0, (desc.style & kBold) ? FW_BOLD : FW_NORMAL,
+                                 (desc.style & kItalic) ? TRUE : FALSE,
+                                 (desc.style & kUnderline) ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
         found = fonts.emplace(key, GdiObject(font)).first;

@@ -12,9 +12,9 @@ namespace zirk {
 COLORREF ToColorRef(Color color);
 HBRUSH SolidBrush(Color color);
 
-// The font of a FontSpec with a name, always with the Cyrillic character
+// The font of a FontDesc with a name, always with the Cyrillic character
 // set so that Russian shows whatever the system's code page is.
-HFONT CachedFont(const FontSpec& spec);
+HFONT CachedFont(const FontDesc& desc);
 
 // The system's message font, Cyrillic.
 HFONT MessageFont();

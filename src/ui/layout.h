@@ -47,7 +47,7 @@ enum FontStyle : unsigned {
 // A font by face name and character height in pixels, always created with
 // the Cyrillic character set. name == nullptr: the parent's font. color is
 // the text colour (Default: the parent's).
-struct FontSpec {
+struct FontDesc {
     const char* name = nullptr;
     int height = 0;
     unsigned style = 0;
@@ -108,7 +108,7 @@ struct ControlRow {
     int width = 0;
     int height = 0;
     const char* caption = "";  // UTF-8
-    FontSpec font = {};
+    FontDesc font = {};
     Color color = color::Default;  // background
     std::uint64_t flags = 0;
     const char* parent = nullptr;  // container row by name; nullptr: the form
@@ -136,7 +136,7 @@ struct FormLayout {
     FormPosition position = FormPosition::ScreenCenter;
     int left = 0;  // with FormPosition::Designed
     int top = 0;
-    FontSpec font = {"MS Sans Serif", 11};
+    FontDesc font = {"MS Sans Serif", 11};
     Color color = color::BtnFace;
     bool keyPreview = false;
     std::span<const ControlRow> controls = {};

@@ -78,7 +78,7 @@ MsgDlgBtn EscapeOf(unsigned buttons) {
     return DefaultOf(buttons);
 }
 
-const FontSpec& DialogFont() {
+const FontDesc& DialogFont() {
     static const std::string name = [] {
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
@@ -88,7 +88,7 @@ const FontSpec& DialogFont() {
         }
         return std::string("MS Sans Serif");
     }();
-    static const FontSpec font{name.c_str(), 11};
+    static const FontDesc font{name.c_str(), 11};
     return font;
 }
 
