@@ -129,12 +129,27 @@ std::string GetModuleFilePath() {
     }
 }
 
+QuietDriveErrors::QuietDriveErrors() noexcept {
+    ok_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_) != 0;
+}
+
+QuietDriveErrors::~QuietDriveErrors() {
+    if (ok_) {
+        SetThreadErrorMode(previous_, nullptr);
+    }
+}
+
 void ClearReadOnly(std::string_view path) {
-    const std::wstring widePath = Wide(path);
-    const auto attributes = Attributes(widePath);
-    if (attributes && (*attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        DWORD rest = *attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-        SetFileAttributesW(widePath.c_str(), rest == 0 ? FILE_ATTRIBUTE_NORMAL : rest);
+    const auto attributes = Attributes(Wide(path));
+    if (attributes) {
+        ClearReadOnly(path, *attributes);
+    }
+}
+
+void ClearReadOnly(std::string_view path, std::uint32_t attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        const DWORD rest = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(Wide(path).c_str(), rest == 0 ? FILE_ATTRIBUTE_NORMAL : rest);
     }
 }
 

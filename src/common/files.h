@@ -32,12 +32,28 @@ bool SetFileAttrs(std::string_view path, std::uint32_t attributes);
 // when the file cannot be read.
 std::optional<std::uint64_t> FileWriteTime(std::string_view path);
 
+// Critical-error boxes ("insert a disk in drive A:") off for this thread
+// while the object lives: probing drives and folders must not stop on them.
+class QuietDriveErrors {
+public:
+    QuietDriveErrors() noexcept;
+    ~QuietDriveErrors();
+    QuietDriveErrors(const QuietDriveErrors&) = delete;
+    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
+
+private:
+    unsigned long previous_ = 0;
+    bool ok_ = false;
+};
+
 // Full path of the running executable, as the system reports it.
 std::string GetModuleFilePath();
 
 // Removes the read-only attribute of a file and keeps the others. Nothing
 // happens when the file does not exist.
 void ClearReadOnly(std::string_view path);
+// The same for a file whose attributes were just read.
+void ClearReadOnly(std::string_view path, std::uint32_t attributes);
 
 // Deletes a folder with everything in it, hidden and system entries
 // included. Attributes are not changed, so a read-only file (and the

@@ -66,10 +66,23 @@ public:
             ForceDirectories(path_);
             return;
         }
-        ForceDirectories(FolderOf(path_));
-        ClearReadOnly(path_);
-        file_.Reset(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        // Entries of one folder follow each other: the folder is made once.
+        std::string folder = FolderOf(path_);
+        if (folder != lastFolder_) {
+            ForceDirectories(folder);
+            lastFolder_ = std::move(folder);
+        }
+        // The staging folder is new, so the file is too; only a name the
+        // archive holds twice meets a read-only file here. Looking first
+        // would cost every file a failed lookup.
+        const std::wstring path = Wide(path_);
+        file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_ && GetLastError() == ERROR_ACCESS_DENIED) {
+            ClearReadOnly(path_);
+            file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        }
         if (!file_) {
             throw StagingWriteError(path_, GetLastError());
         }
@@ -117,8 +130,13 @@ public:
             SetFileAttrs(path_, kept);
         }
 
-        const InstallParams& params = engine_.Params();
-        ui_.SetStatus(params.InstallTitle + Ru(": копирование файлов..."));
+        // The text is the same for every file; setting it again would
+        // repaint the window once per file.
+        if (!statusShown_) {
+            const InstallParams& params = engine_.Params();
+            ui_.SetStatus(params.InstallTitle + Ru(": копирование файлов..."));
+            statusShown_ = true;
+        }
         engine_.PlaceFile(entry.name);
         if (entry.index + 1 == entryCount_ && lastVolume_) {
             engine_.FinishInstallation();
@@ -150,6 +168,8 @@ private:
     int maximum_;
     std::string path_;
     UniqueHandle file_;
+    std::string lastFolder_;
+    bool statusShown_ = false;
 };
 
 std::string FolderFailureMessage(const std::string& folder, DWORD code) {

@@ -64,6 +64,9 @@ struct InstallRunState {
     // recorded CreateFolders hold only the deepest, and a rollback must not
     // leave the empty parents behind.
     std::vector<std::string> MadeFolders;
+    // The destination folder of the last placed file: entries of one folder
+    // follow each other, so it is looked for once.
+    std::string LastFolder;
     bool Finished = false;  // the uninstall log has been written
 
     std::string StagingDir;       // InstallDir\TEMP, or TEMP1... when TEMP is taken

@@ -16,25 +16,6 @@ namespace {
 // hold it, as the reader never returns control characters of a value's ends.
 constexpr std::string_view kMissingValue = "\x01zirk:missing\x01";
 
-// Critical-error boxes off for this thread while the object lives.
-class QuietErrorMode {
-public:
-    QuietErrorMode() noexcept {
-        ok_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_) != 0;
-    }
-    QuietErrorMode(const QuietErrorMode&) = delete;
-    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
-    ~QuietErrorMode() {
-        if (ok_) {
-            SetThreadErrorMode(previous_, nullptr);
-        }
-    }
-
-private:
-    DWORD previous_ = 0;
-    bool ok_ = false;
-};
-
 std::string ShellFolder(int csidl) {
     // The shell's limit for these folders is MAX_PATH; the buffer is larger.
     wchar_t buffer[1000] = {};
@@ -65,7 +46,7 @@ ProgramFilesProbe SystemProgramFilesProbe() {
         return value;
     };
     probe.folderExists = [](const std::string& folder) {
-        const QuietErrorMode quiet;
+        const QuietDriveErrors quiet;
         return DirectoryExists(folder);
     };
     return probe;

@@ -49,17 +49,10 @@ bool ReplaceWith(const std::string& staged, const std::string& destination, DWOR
 
 // Keeps a copy of the file about to be replaced in the staging folder, so
 // that a rollback can bring it back. False when no copy could be made.
-bool KeepOldCopy(const std::string& destination, const std::string& backup,
-                 unsigned long& attributes) {
-    const std::wstring from = Wide(destination);
-    const DWORD found = GetFileAttributesW(from.c_str());
-    if (found == INVALID_FILE_ATTRIBUTES || (found & FILE_ATTRIBUTE_DIRECTORY)) {
+bool KeepOldCopy(const std::string& destination, const std::string& backup) {
+    if (!CopyFileW(Wide(destination).c_str(), Wide(backup).c_str(), FALSE)) {
         return false;
     }
-    if (!CopyFileW(from.c_str(), Wide(backup).c_str(), FALSE)) {
-        return false;
-    }
-    attributes = found;
     // Read-only would keep the copy in the staging folder after the run.
     ClearReadOnly(backup);
     return true;
@@ -118,7 +111,7 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
     }
 
     const std::string folder = FolderOf(destination);
-    if (!DirectoryExists(folder)) {
+    if (folder != state_.LastFolder && !DirectoryExists(folder)) {
         std::vector<std::string> missing;
         for (std::string level = folder; !level.empty() && !DirectoryExists(level);
              level = FolderOf(level)) {
@@ -141,6 +134,7 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
             params_.CreateFolders.push_back(std::move(upper));
         }
     }
+    state_.LastFolder = folder;
 
     bool written = false;
     if (!IsKeptFile(storedName, params_.KeptFiles)) {
@@ -152,13 +146,18 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
         InstallRunState::ReplacedFile old;
         bool kept = false;
         for (;;) {
-            if (!system && !kept && state_.StagingCreated) {
-                old.Destination = destination;
-                old.Backup = state_.StagingDir + "\\.zirk-old-" +
-                             std::to_string(state_.ReplacedFiles.size() + 1);
-                kept = KeepOldCopy(destination, old.Backup, old.Attributes);
+            // One look at the old file serves both the copy and its attributes.
+            const auto existing = FileAttributes(destination);
+            if (existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                if (!system && !kept && state_.StagingCreated) {
+                    old.Destination = destination;
+                    old.Backup = state_.StagingDir + "\\.zirk-old-" +
+                                 std::to_string(state_.ReplacedFiles.size() + 1);
+                    old.Attributes = *existing;
+                    kept = KeepOldCopy(destination, old.Backup);
+                }
+                ClearReadOnly(destination, *existing);
             }
-            ClearReadOnly(destination);
             if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
                 written = true;
                 if (kept) {

@@ -55,17 +55,6 @@ std::string ErrorText(const std::exception_ptr& error) {
 }
 
 // Drive roots are probed without the system's "no disk" box.
-class QuietDriveErrors {
-public:
-    QuietDriveErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~QuietDriveErrors() { SetErrorMode(previous_); }
-    QuietDriveErrors(const QuietDriveErrors&) = delete;
-    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
-
-private:
-    UINT previous_;
-};
-
 std::string FirstDriveRoot() {
     const QuietDriveErrors quiet;
     for (char letter = 'C'; letter <= 'Z'; ++letter) {

@@ -19,19 +19,6 @@ namespace zirk {
 
 namespace {
 
-// Drives are probed without the system's "no disk" box: an empty card
-// reader or CD drive simply shows no folders.
-class QuietDriveErrors {
-public:
-    QuietDriveErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~QuietDriveErrors() { SetErrorMode(previous_); }
-    QuietDriveErrors(const QuietDriveErrors&) = delete;
-    QuietDriveErrors& operator=(const QuietDriveErrors&) = delete;
-
-private:
-    UINT previous_;
-};
-
 constexpr int kFolderItemHeight = 16;
 constexpr int kIndent = 10;
 
@@ -381,7 +368,7 @@ bool FolderDialog::ChangeDirectory(const std::string& path) {
 }
 
 void FolderDialog::FillDrives() {
-    QuietDriveErrors quiet;
+    QuietDriveErrors quiet;  // an empty card reader or CD drive shows no folders
     DriveList.Clear();
     const DWORD drives = GetLogicalDrives();
     for (int letter = 0; letter < 26; ++letter) {
