@@ -15,7 +15,11 @@ namespace zirk::driver {
 
 namespace {
 
-// Generous: a loaded machine may keep a window busy for seconds.
+// Generous: a loaded machine may keep a window busy for seconds. A window
+// whose thread is busy is waited for like a user would wait (Wine calls a
+// thread hung after five seconds without looking at its queue, which a
+// program starting on a loaded machine can reach); one that stays silent
+// this long fails the test.
 constexpr UINT kSendTimeoutMs = 20000;
 
 // Builds a text by appending (GCC 12 warns wrongly on "literal" + string).
@@ -29,7 +33,7 @@ constexpr int kPollMs = 20;
 
 LRESULT SendTimed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs,
                              &result)) {
         throw DriverError(Join("window ", std::to_string(reinterpret_cast<std::uintptr_t>(window)),
                                " did not answer message ", std::to_string(message)));
@@ -385,7 +389,7 @@ void SetText(HWND window, std::string_view text) {
 
 void Sync(HWND window) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &result);
 }
 
 // ---- lists

@@ -18,6 +18,7 @@ struct ArgvRecord {
     std::string cwd;
     std::string commandLine;
     int show = -1;
+    unsigned acp = 0;  // ANSI code page
     std::vector<std::string> args;
 };
 
@@ -48,6 +49,8 @@ inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int ti
             record.commandLine = value;
         } else if (key == "show") {
             record.show = std::stoi(value);
+        } else if (key == "acp") {
+            record.acp = static_cast<unsigned>(std::stoul(value));
         } else if (key == "arg") {
             record.args.push_back(value);
         }

@@ -4,6 +4,7 @@
 //   cwd=<current folder>
 //   cmdline=<whole command line>
 //   show=<wShowWindow of the start-up info, or -1 when none was given>
+//   acp=<the ANSI code page it runs under>
 //   arg=<argument>            one line per argument after the program name
 // The file is written to a temporary name and renamed, so a reader that sees
 // it sees all of it.
@@ -49,6 +50,7 @@ int main() {
     std::string record = "cwd=" + Utf8(cwd) + "\n";
     record += "cmdline=" + Utf8(GetCommandLineW()) + "\n";
     record += "show=" + std::to_string(show) + "\n";
+    record += "acp=" + std::to_string(GetACP()) + "\n";
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 1; args != nullptr && i < count; ++i) {

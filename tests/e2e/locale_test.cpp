@@ -1,0 +1,136 @@
+// The program keeps its texts in Windows-1251 and hands them to Windows as
+// 1251 explicitly, so a machine whose ANSI code page is not Cyrillic must
+// still show them intact. Here both programs run under a Western locale
+// from folders with Cyrillic names, and their windows are read back from
+// this process, which stays Russian.
+#include <cstdio>
+
+#include "../helpers/argv_record.h"
+#include "installer_ui_support.h"
+#include "setup_ui_support.h"
+
+namespace zirk::e2e {
+namespace {
+
+// Wine gives a program the code page of its host process's locale, and a
+// program started from here would inherit this one's. So the programs are
+// started through the host, under a Western locale, as on a Western Windows.
+void StartWestern(const std::string& exePath) {
+    const std::string command = "LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" +
+                                Utf8ToCp1251(UnixPath(exePath)) + "' >/dev/null 2>&1";
+    // The program's own exit is awaited elsewhere; the shell only starts it.
+    ASSERT_EQ(RunHost(command + " &"), 0);
+}
+
+// The program that shows a window of this class, found from outside.
+drv::Process Adopt(const std::string& windowClass, const std::string& exePath) {
+    HWND window = drv::WaitWindow(0, windowClass, kWaitMs);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    UniqueHandle handle(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+    if (!handle) {
+        throw drv::DriverError("cannot open the process of " + windowClass);
+    }
+    return drv::Process(std::move(handle), pid, exePath);
+}
+
+class WesternMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 1251u) << "the reading side must stay Russian";
+        // A helper started the same way reports the code page it got.
+        const std::string probe = probeDir_ / "probe.exe";
+        ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", probe));
+        ASSERT_EQ(RunHost("LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" +
+                          Utf8ToCp1251(UnixPath(probe)) + "' >/dev/null 2>&1"),
+                  0);
+        const auto record = testing::ReadArgvRecord(Wide(probe + ".args.txt"));
+        ASSERT_TRUE(record.has_value()) << "the probe did not report";
+        ASSERT_NE(record->acp, 0u);
+        ASSERT_NE(record->acp, 1251u) << "the programs must not run under 1251";
+        codePage_ = record->acp;
+    }
+
+    testing::TestFolder probeDir_;
+    unsigned codePage_ = 0;
+};
+
+TEST_F(WesternMachine, InstallerShowsItsRussianTexts) {
+    Kit kit;
+    kit.folder = kit.root / Ru("Дистрибутив Зирк");
+    ForceDirectories(kit.folder);
+    kit.Volume();
+    kit.Readme(Ru("Учебная система программирования.\r\nЁлка, щука, «кавычки» — тире.\r\n"));
+    kit.License("license");
+    const std::string exe = kit / kit.exeName;
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
+    StartWestern(exe);
+    drv::Process process = Adopt("TInstF1", exe);
+    TitleWindow title(process.Id());
+    std::printf("started under code page %u\n", codePage_);
+
+    EXPECT_EQ(drv::Text(title.window), Ru("ZIRK Install - Программа установки"));
+    EXPECT_EQ(drv::Text(title.Label(2)),
+              Ru("Учебная система программирования и электронный задачник"));
+    EXPECT_EQ(drv::Text(title.Label(6)), Ru("Система будет установлена в следующем каталоге:"));
+    EXPECT_NE(title.install, nullptr);
+    EXPECT_NE(title.exit, nullptr);
+    drv::Screenshot(title.window, drv::ShotPath("locale_installer_title"));
+
+    // A 1251 document read from a Cyrillic folder.
+    drv::Click(title.description);
+    HWND viewer = drv::WaitWindow(process.Id(), "TInstF2", kWaitMs);
+    HWND memo = drv::FindChild(viewer, "Edit");
+    ASSERT_NE(memo, nullptr);
+    // The two file lines flow into one paragraph.
+    EXPECT_EQ(drv::Text(memo).rfind(
+                  Ru("Учебная система программирования. Ёлка, щука, «кавычки» — тире."), 0),
+              0u)
+        << Cp1251ToUtf8(drv::Text(memo));
+    drv::Screenshot(viewer, drv::ShotPath("locale_installer_viewer"));
+    drv::KeyToFocus(viewer, VK_ESCAPE);
+    drv::WaitWindowGone(process.Id(), "TInstF2", kWaitMs);
+
+    drv::Click(title.exit);
+    const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(question.title, Ru("Подтверждение"));
+    EXPECT_EQ(question.text.rfind(Ru("Вы хотите выйти из программы,\r\nне выполнив установку"), 0),
+              0u)
+        << Cp1251ToUtf8(question.text);
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{Ru("Да"), Ru("Нет")}));
+    drv::Screenshot(question.window, drv::ShotPath("locale_installer_question"));
+    drv::Click(drv::FindButton(question.window, Ru("Да")));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
+    testing::TestFolder root;
+    const std::string dir = root / Ru("Зирк Студия");
+    ASSERT_TRUE(ForceDirectories(dir));
+    ASSERT_TRUE(
+        CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
+    WriteBytes(dir + "\\loadzirk.dat", "marker");
+    const std::string exe = dir + "\\ZIRKSetup.exe";
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
+    StartWestern(exe);
+    drv::Process process = Adopt("TForm1", exe);
+    const setup_ui::MainWindow w = setup_ui::MainWindow::Find(process.Id());
+
+    EXPECT_NE(w.back, nullptr);
+    EXPECT_NE(w.next, nullptr);
+    EXPECT_EQ(drv::Text(w.dirButton), Ru("Определить [F5]"));
+    drv::Screenshot(w.form, drv::ShotPath("locale_setup_page"));
+
+    drv::KeyToFocus(w.form, VK_F1);
+    HWND about = setup_ui::Shown(process.Id(), "TForm3");
+    EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
+    drv::Screenshot(about, drv::ShotPath("locale_setup_about"));
+    drv::KeyToFocus(about, VK_ESCAPE);
+    drv::WaitWindowGone(process.Id(), "TForm3", kWaitMs);
+
+    drv::KeyToFocus(w.form, VK_ESCAPE);
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace zirk::e2e
