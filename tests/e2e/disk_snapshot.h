@@ -1,0 +1,103 @@
+// A folder's files taken down one by one (size, content hash, attributes),
+// so that a test can tell whether a run lost or changed anything whatever
+// the program says about it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "common/handles.h"
+#include "common/win32.h"
+#include "core/text.h"
+
+namespace zirk::e2e {
+
+struct FileState {
+    bool folder = false;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;  // FNV-1a of the content
+    DWORD attributes = 0;
+    bool operator==(const FileState&) const = default;
+};
+using Snapshot = std::map<std::string, FileState>;  // relative path -> state
+
+inline std::uint64_t HashOf(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The whole file; read while others may hold it open for writing too.
+inline std::string SnapshotBytes(const std::string& path) {
+    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    return bytes;
+}
+
+inline void Walk(const std::string& root, const std::string& relative, Snapshot& out) {
+    WIN32_FIND_DATAW found{};
+    const std::string folder = relative.empty() ? root : root + "\\" + relative;
+    HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const std::string name = Narrow(found.cFileName);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = relative.empty() ? name : relative + "\\" + name;
+        FileState state;
+        state.attributes = found.dwFileAttributes;
+        state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!state.folder) {
+            const std::string bytes = SnapshotBytes(root + "\\" + path);
+            state.size = bytes.size();
+            state.hash = HashOf(bytes);
+        }
+        out[path] = state;
+        if (state.folder) {
+            Walk(root, path, out);
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+inline Snapshot Take(const std::string& root) {
+    Snapshot snapshot;
+    Walk(root, "", snapshot);
+    return snapshot;
+}
+
+// What differs between two snapshots, one line per path, for the failure text.
+inline std::string Differences(const Snapshot& before, const Snapshot& after) {
+    std::string text;
+    for (const auto& [path, state] : before) {
+        const auto now = after.find(path);
+        if (now == after.end()) {
+            text += "gone: " + Cp1251ToUtf8(path) + "\n";
+        } else if (!(now->second == state)) {
+            text += "changed: " + Cp1251ToUtf8(path) + "\n";
+        }
+    }
+    for (const auto& [path, state] : after) {
+        if (!before.contains(path)) {
+            text += "new: " + Cp1251ToUtf8(path) + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace zirk::e2e
