@@ -5,85 +5,14 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include "../helpers/file_hold.h"
+#include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
 namespace {
-
-struct FileState {
-    bool folder = false;
-    std::uint64_t size = 0;
-    std::uint64_t hash = 0;  // FNV-1a of the content
-    DWORD attributes = 0;
-    bool operator==(const FileState&) const = default;
-};
-using Snapshot = std::map<std::string, FileState>;  // relative path -> state
-
-std::uint64_t HashOf(const std::string& bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        hash = (hash ^ c) * 1099511628211ull;
-    }
-    return hash;
-}
-
-void Walk(const std::string& root, const std::string& relative, Snapshot& out) {
-    WIN32_FIND_DATAW found{};
-    const std::string folder = relative.empty() ? root : root + "\\" + relative;
-    HANDLE find = FindFirstFileW(Wide(folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        const std::string name = Narrow(found.cFileName);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const std::string path = relative.empty() ? name : relative + "\\" + name;
-        FileState state;
-        state.attributes = found.dwFileAttributes;
-        state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!state.folder) {
-            const std::string bytes = ReadBytes(root + "\\" + path);
-            state.size = bytes.size();
-            state.hash = HashOf(bytes);
-        }
-        out[path] = state;
-        if (state.folder) {
-            Walk(root, path, out);
-        }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-}
-
-Snapshot Take(const std::string& root) {
-    Snapshot snapshot;
-    Walk(root, "", snapshot);
-    return snapshot;
-}
-
-// What differs between two snapshots, one line per path, for the failure text.
-std::string Differences(const Snapshot& before, const Snapshot& after) {
-    std::string text;
-    for (const auto& [path, state] : before) {
-        const auto now = after.find(path);
-        if (now == after.end()) {
-            text += "gone: " + Cp1251ToUtf8(path) + "\n";
-        } else if (!(now->second == state)) {
-            text += "changed: " + Cp1251ToUtf8(path) + "\n";
-        }
-    }
-    for (const auto& [path, state] : after) {
-        if (!before.contains(path)) {
-            text += "new: " + Cp1251ToUtf8(path) + "\n";
-        }
-    }
-    return text;
-}
 
 // Bytes that deflate cannot shrink, the same on every run.
 std::string Incompressible(std::size_t size) {
