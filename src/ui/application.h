@@ -117,4 +117,16 @@ void Guarded(F&& handler) noexcept {
     }
 }
 
+// The same for a message a window procedure answers: 0 when the handler
+// throws.
+template <class F>
+LRESULT GuardedMessage(F&& handler) noexcept {
+    try {
+        return handler();
+    } catch (...) {
+        App().ShowException(std::current_exception());
+        return 0;
+    }
+}
+
 }  // namespace zirk

@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
+#include "ui/window_class.h"
 
 namespace zirk {
 
@@ -211,23 +212,21 @@ HBRUSH Control::CtlColor(HDC dc) {
     return SolidBrush(backColor_);
 }
 
-LRESULT ForwardToControl(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) noexcept {
-    handled = false;
+std::optional<LRESULT> ForwardToControl(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     try {
         switch (message) {
             case WM_COMMAND:
                 if (Control* control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
-                    handled = true;
                     control->Command(HIWORD(wParam));
+                    return 0;
                 }
-                return 0;
+                return std::nullopt;
             case WM_NOTIFY: {
                 const auto* header = reinterpret_cast<NMHDR*>(lParam);
                 if (Control* control = Control::FromHandle(header->hwndFrom)) {
-                    handled = true;
                     return control->Notify(reinterpret_cast<NMHDR*>(lParam));
                 }
-                return 0;
+                return std::nullopt;
             }
             case WM_CTLCOLORSTATIC:
             case WM_CTLCOLOREDIT:
@@ -235,36 +234,85 @@ LRESULT ForwardToControl(UINT message, WPARAM wParam, LPARAM lParam, bool& handl
             case WM_CTLCOLORLISTBOX:
                 if (Control* control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
                     if (HBRUSH brush = control->CtlColor(reinterpret_cast<HDC>(wParam))) {
-                        handled = true;
                         return reinterpret_cast<LRESULT>(brush);
                     }
                 }
-                return 0;
+                return std::nullopt;
             case WM_DRAWITEM: {
                 const auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-                if (Control* control = Control::FromHandle(item->hwndItem)) {
-                    handled = control->DrawItem(*item);
-                    return handled ? TRUE : FALSE;
+                if (Control* control = Control::FromHandle(item->hwndItem);
+                    control != nullptr && control->DrawItem(*item)) {
+                    return TRUE;
                 }
-                return 0;
+                return std::nullopt;
             }
             case WM_SETCURSOR:
                 if (Control* control = Control::FromHandle(reinterpret_cast<HWND>(wParam))) {
                     if ((control->flags_ & kHandCursor) != 0 && LOWORD(lParam) == HTCLIENT) {
                         SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                        handled = true;
                         return TRUE;
                     }
                 }
-                return 0;
+                return std::nullopt;
             default:
-                return 0;
+                return std::nullopt;
         }
     } catch (...) {
         App().ShowException(std::current_exception());
-        handled = true;
         return 0;
     }
+}
+
+// --- CustomControl
+
+void CustomControl::CreateCustom(const wchar_t* windowClass, UINT classStyle, DWORD style,
+                                 DWORD exStyle, const ControlRow& row, HWND parent) {
+    RegisterClassOnce(windowClass, &CustomControl::WindowProc, classStyle);
+    holdsControls_ = (exStyle & WS_EX_CONTROLPARENT) != 0;
+    CreateChild(windowClass, style, exStyle, row, parent);
+}
+
+CustomControl::Answer CustomControl::Message(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (holdsControls_) {
+        if (const std::optional<LRESULT> forwarded = ForwardToControl(message, wParam, lParam)) {
+            return forwarded;
+        }
+    }
+    switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            Paint(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+LRESULT CALLBACK CustomControl::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) noexcept {
+    return GuardedMessage([&]() -> LRESULT {
+        Control* control = nullptr;
+        if (message == WM_NCCREATE) {
+            control =
+                static_cast<Control*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+        } else {
+            control = Control::FromHandle(window);
+        }
+        if (control != nullptr) {
+            if (const Answer answer = static_cast<CustomControl*>(control)->Message(
+                    window, message, wParam, lParam)) {
+                return *answer;
+            }
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 }  // namespace zirk

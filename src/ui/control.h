@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,7 +86,7 @@ public:
 
 protected:
     friend class Form;
-    friend LRESULT ForwardToControl(UINT, WPARAM, LPARAM, bool&) noexcept;
+    friend std::optional<LRESULT> ForwardToControl(UINT, WPARAM, LPARAM) noexcept;
 
     // Creates the window under parent from the row (font, colours, tag and
     // flags are already in place). A kind without a window creates nothing.
@@ -121,6 +122,31 @@ protected:
     Color backColor_ = color::BtnFace;
 };
 
+// A control whose window class is our own (a panel, a bevel, a page
+// control): the class is registered on first use, the object is bound to
+// its window at WM_NCCREATE, and every message of the window reaches
+// Message() under the one guard a window procedure needs.
+class CustomControl : public Control {
+protected:
+    using Control::Control;
+    // Registers windowClass once, then creates the window as CreateChild
+    // does. With WS_EX_CONTROLPARENT the window holds controls, and passes
+    // their notifications on to them.
+    void CreateCustom(const wchar_t* windowClass, UINT classStyle, DWORD style, DWORD exStyle,
+                      const ControlRow& row, HWND parent);
+    // The answer to a message of window, or nothing to leave it to
+    // DefWindowProc. By default: what the held controls take, WM_PAINT
+    // through Paint(), and no erasing, since Paint() draws every pixel.
+    using Answer = std::optional<LRESULT>;
+    virtual Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void Paint(HDC /*dc*/) {}
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
+                                       LPARAM lParam) noexcept;
+    bool holdsControls_ = false;
+};
+
 // The object behind a row that a form class does not declare.
 template <class T>
 std::unique_ptr<Control> MakeControl(Form& owner, const char* name) {
@@ -133,7 +159,7 @@ std::string WindowText(HWND window);
 
 // For the window procedures of forms and containers: passes WM_COMMAND,
 // WM_NOTIFY, WM_CTLCOLOR* and WM_DRAWITEM to the control they concern.
-// handled is false when the message is not one of those or has no control.
-LRESULT ForwardToControl(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) noexcept;
+// Nothing when the message is not one of those or has no control to take it.
+std::optional<LRESULT> ForwardToControl(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 }  // namespace zirk

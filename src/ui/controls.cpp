@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
@@ -9,38 +11,6 @@
 namespace zirk {
 
 namespace {
-
-// Registers one of our own window classes once.
-void RegisterClassOnce(const wchar_t* name, WNDPROC procedure, UINT style = 0) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(App().Instance(), name, &existing)) {
-        return;
-    }
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = style;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = App().Instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = name;
-    if (RegisterClassExW(&windowClass) == 0) {
-        ThrowLastError("RegisterClassEx");
-    }
-}
-
-// For our own classes: binds the object at WM_NCCREATE and finds it after.
-template <class T>
-T* Bind(HWND window, UINT message, LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* control = static_cast<T*>(static_cast<Control*>(create->lpCreateParams));
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(static_cast<Control*>(control)));
-        return control;
-    }
-    return static_cast<T*>(Control::FromHandle(window));
-}
 
 DWORD TextAlignment(std::uint64_t flags) {
     if ((flags & kCenter) != 0) {
@@ -208,11 +178,11 @@ void Button::Command(WORD code) {
 
 // --- SpeedButton
 
-SpeedButton::SpeedButton(Form& owner, const char* name) : Control(owner, name, kind::SpeedButton) {}
+SpeedButton::SpeedButton(Form& owner, const char* name)
+    : CustomControl(owner, name, kind::SpeedButton) {}
 
 void SpeedButton::Build(const ControlRow& row, HWND parent) {
-    RegisterClassOnce(L"TSpeedButton", &SpeedButton::WindowProc, CS_DBLCLKS);
-    CreateChild(L"TSpeedButton", 0, 0, row, parent);
+    CreateCustom(L"TSpeedButton", CS_DBLCLKS, 0, 0, row, parent);
 }
 
 void SpeedButton::Click() {
@@ -229,34 +199,12 @@ void SpeedButton::SetEnabled(bool enabled) {
     }
 }
 
-LRESULT CALLBACK SpeedButton::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) noexcept {
-    try {
-        if (SpeedButton* self = Bind<SpeedButton>(window, message, lParam)) {
-            if (message == WM_NCCREATE) {
-                self->handle_ = window;
-            }
-            return self->HandleMessage(message, wParam, lParam);
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND window = handle_;
+CustomControl::Answer SpeedButton::Message(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            Paint(dc);
-            EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return 1;
+        case WM_NCCREATE:
+            handle_ = window;
+            return std::nullopt;
         case WM_MOUSEMOVE: {
             if (!hot_) {
                 hot_ = true;
@@ -318,14 +266,12 @@ LRESULT SpeedButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return result;
         }
         default:
-            return DefWindowProcW(window, message, wParam, lParam);
+            return CustomControl::Message(window, message, wParam, lParam);
     }
 }
 
 void SpeedButton::Paint(HDC dc) {
-    RECT rect;
-    GetClientRect(handle_, &rect);
-    FillRect(dc, &rect, SolidBrush(backColor_));
+    RECT rect = FillBackground(handle_, dc, backColor_);
     const bool enabled = IsWindowEnabled(handle_) != FALSE;
     if (enabled && pressed_) {
         DrawEdge(dc, &rect, BDR_SUNKENOUTER, BF_RECT);
@@ -333,7 +279,7 @@ void SpeedButton::Paint(HDC dc) {
         DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
     }
     const std::wstring text = WindowTextW(handle_);
-    HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
+    SelectedObject font(dc, CachedFont(font_));
     SetBkMode(dc, TRANSPARENT);
     RECT textRect = rect;
     if (enabled && pressed_) {
@@ -342,25 +288,24 @@ void SpeedButton::Paint(HDC dc) {
     const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     if (enabled) {
         SetTextColor(dc, ToColorRef(fontColor_));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+        PaintText(dc, text, textRect, format);
     } else {
+        // Embossed, as a disabled button's text is drawn.
         OffsetRect(&textRect, 1, 1);
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+        PaintText(dc, text, textRect, format);
         OffsetRect(&textRect, -1, -1);
         SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, format);
+        PaintText(dc, text, textRect, format);
     }
-    SelectObject(dc, oldFont);
 }
 
 // --- Bevel
 
-Bevel::Bevel(Form& owner, const char* name) : Control(owner, name, kind::Bevel) {}
+Bevel::Bevel(Form& owner, const char* name) : CustomControl(owner, name, kind::Bevel) {}
 
 void Bevel::Build(const ControlRow& row, HWND parent) {
-    RegisterClassOnce(L"TBevel", &Bevel::WindowProc);
-    CreateChild(L"TBevel", 0, 0, row, parent);
+    CreateCustom(L"TBevel", 0, 0, 0, row, parent);
     ShapeRegion();
     // Beneath its siblings: it frames them.
     SetWindowPos(handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -387,37 +332,19 @@ void Bevel::ShapeRegion() {
     SetWindowRgn(handle_, region, TRUE);
 }
 
-LRESULT CALLBACK Bevel::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                   LPARAM lParam) noexcept {
-    try {
-        Bevel* self = Bind<Bevel>(window, message, lParam);
-        switch (message) {
-            case WM_NCHITTEST:
-                return HTTRANSPARENT;
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                if (self != nullptr) {
-                    PAINTSTRUCT paint;
-                    HDC dc = BeginPaint(window, &paint);
-                    self->Paint(dc);
-                    EndPaint(window, &paint);
-                    return 0;
-                }
-                break;
-            case WM_SIZE:
-                if (self != nullptr && self->handle_ != nullptr) {
-                    self->ShapeRegion();
-                }
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
+CustomControl::Answer Bevel::Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_SIZE:
+            if (handle_ != nullptr) {
+                ShapeRegion();
+            }
+            break;
+        default:
+            break;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CustomControl::Message(window, message, wParam, lParam);
 }
 
 void Bevel::Paint(HDC dc) {
@@ -450,63 +377,27 @@ void Bevel::Paint(HDC dc) {
 
 // --- Panel
 
-Panel::Panel(Form& owner, const char* name) : Control(owner, name, kind::Panel) {}
+Panel::Panel(Form& owner, const char* name) : CustomControl(owner, name, kind::Panel) {}
 
 void Panel::Build(const ControlRow& row, HWND parent) {
-    RegisterClassOnce(L"TPanel", &Panel::WindowProc);
-    CreateChild(L"TPanel", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
+    CreateCustom(L"TPanel", 0, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
 }
 
-void Panel::SetCaption(std::string_view text1251) {
-    Control::SetCaption(text1251);
-    if (handle_ != nullptr) {
-        InvalidateRect(handle_, nullptr, TRUE);
+CustomControl::Answer Panel::Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            FillBackground(window, reinterpret_cast<HDC>(wParam), backColor_);
+            return 1;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(CachedFont(font_));
+        case WM_SETTEXT:
+            // The caption is drawn by Paint: a new one needs a new picture.
+            InvalidateRect(window, nullptr, TRUE);
+            break;
+        default:
+            break;
     }
-}
-
-LRESULT CALLBACK Panel::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                   LPARAM lParam) noexcept {
-    try {
-        Panel* self = Bind<Panel>(window, message, lParam);
-        bool handled = false;
-        const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
-        if (handled) {
-            return forwarded;
-        }
-        switch (message) {
-            case WM_ERASEBKGND:
-                if (self != nullptr) {
-                    RECT rect;
-                    GetClientRect(window, &rect);
-                    FillRect(reinterpret_cast<HDC>(wParam), &rect, SolidBrush(self->backColor_));
-                    return 1;
-                }
-                break;
-            case WM_PAINT:
-                if (self != nullptr) {
-                    PAINTSTRUCT paint;
-                    HDC dc = BeginPaint(window, &paint);
-                    self->Paint(dc);
-                    EndPaint(window, &paint);
-                    return 0;
-                }
-                break;
-            case WM_GETFONT:
-                if (self != nullptr) {
-                    return reinterpret_cast<LRESULT>(CachedFont(self->font_));
-                }
-                break;
-            case WM_SETTEXT:
-                InvalidateRect(window, nullptr, TRUE);
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CustomControl::Message(window, message, wParam, lParam);
 }
 
 void Panel::Paint(HDC dc) {
@@ -517,13 +408,11 @@ void Panel::Paint(HDC dc) {
     }
     const std::wstring text = WindowTextW(handle_);
     if (!text.empty()) {
-        HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
+        SelectedObject font(dc, CachedFont(font_));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ToColorRef(fontColor_));
         InflateRect(&rect, -2, -2);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        SelectObject(dc, oldFont);
+        PaintText(dc, text, rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }
 

@@ -86,7 +86,7 @@ private:
 
 // A flat button that never takes the focus: no border until the mouse is
 // over it. BM_CLICK from outside clicks it like a push button.
-class SpeedButton : public Control {
+class SpeedButton : public CustomControl {
 public:
     SpeedButton(Form& owner, const char* name);
     void Click();
@@ -95,12 +95,10 @@ public:
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void Paint(HDC dc);
     bool hot_ = false;
     bool pressed_ = false;
 };
@@ -108,34 +106,29 @@ private:
 // A line or frame: a box (default), an etched frame, a top or bottom line;
 // lowered unless kRaised. Only its edges are part of the window, so it never
 // covers what lies inside it.
-class Bevel : public Control {
+class Bevel : public CustomControl {
 public:
     Bevel(Form& owner, const char* name);
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
-    void Paint(HDC dc);
     void ShapeRegion();
 };
 
 // A container with a raised edge (kLowered, kNoBevel) and a centred caption;
 // controls whose row names it as parent sit in it.
-class Panel : public Control {
+class Panel : public CustomControl {
 public:
     Panel(Form& owner, const char* name);
-    void SetCaption(std::string_view text1251) override;
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
-
-private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
-    void Paint(HDC dc);
+    Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
 };
 
 // A message timer of the form's window; OnTimer runs every Interval ms while

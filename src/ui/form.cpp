@@ -1,12 +1,14 @@
 #include "ui/form.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "core/text.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/gdi.h"
+#include "ui/window_class.h"
 
 namespace zirk {
 
@@ -62,24 +64,8 @@ Form* Form::FromHandle(HWND window) noexcept {
 }
 
 void Form::RegisterWindowClass() {
-    const std::wstring className = Wide(name_);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(App().Instance(), className.c_str(), &existing)) {
-        return;
-    }
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = &Form::WindowProc;
-    windowClass.cbWndExtra = sizeof(LONG_PTR);
-    windowClass.hInstance = App().Instance();
-    windowClass.hIcon = App().Icon();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = className.c_str();
-    if (RegisterClassExW(&windowClass) == 0) {
-        ThrowLastError("RegisterClassEx " + name_);
-    }
+    RegisterClassOnce(Wide(name_).c_str(), &Form::WindowProc, CS_DBLCLKS, App().Icon(),
+                      sizeof(LONG_PTR));
 }
 
 void Form::Create() {
@@ -518,7 +504,7 @@ Button* Form::CancelButton() const {
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam,
                                   LPARAM lParam) noexcept {
-    try {
+    return GuardedMessage([&]() -> LRESULT {
         Form* form = nullptr;
         if (message == WM_NCCREATE) {
             form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -531,26 +517,18 @@ LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam,
         if (form != nullptr) {
             return form->HandleMessage(message, wParam, lParam);
         }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    bool handled = false;
-    const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
-    if (handled) {
-        return forwarded;
+    if (const std::optional<LRESULT> forwarded = ForwardToControl(message, wParam, lParam)) {
+        return *forwarded;
     }
     switch (message) {
-        case WM_ERASEBKGND: {
-            RECT rect;
-            GetClientRect(handle_, &rect);
-            FillRect(reinterpret_cast<HDC>(wParam), &rect, SolidBrush(color_));
+        case WM_ERASEBKGND:
+            FillBackground(handle_, reinterpret_cast<HDC>(wParam), color_);
             return 1;
-        }
         case WM_CLOSE:
             Close();
             return 0;

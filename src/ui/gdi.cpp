@@ -88,10 +88,20 @@ HFONT MessageFont() {
     return static_cast<HFONT>(font.handle);
 }
 
+RECT FillBackground(HWND window, HDC dc, Color color) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    FillRect(dc, &rect, SolidBrush(color));
+    return rect;
+}
+
+void PaintText(HDC dc, std::wstring_view text, RECT rect, UINT format) {
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, format);
+}
+
 SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPrefix) {
     std::wstring text = Wide(text1251);
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
     RECT rect{0, 0, maxWidth > 0 ? maxWidth : 0, 0};
     UINT format = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS;
     if (maxWidth > 0) {
@@ -100,15 +110,17 @@ SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPre
     if (noPrefix) {
         format |= DT_NOPREFIX;
     }
-    if (text.empty()) {
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        rect.right = 0;
-        rect.bottom = metrics.tmHeight;
-    } else {
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+    {
+        SelectedObject selected(dc, font);
+        if (text.empty()) {
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            rect.right = 0;
+            rect.bottom = metrics.tmHeight;
+        } else {
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+        }
     }
-    SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }

@@ -19,6 +19,26 @@ HFONT CachedFont(const FontDesc& desc);
 // The system's message font, Cyrillic.
 HFONT MessageFont();
 
+// Fills window's client area with color and returns that area.
+RECT FillBackground(HWND window, HDC dc, Color color);
+
+// DrawText of a wide text in the font and colours that dc holds.
+void PaintText(HDC dc, std::wstring_view text, RECT rect, UINT format);
+
+// Selects a font, brush or pen into a device context for as long as it
+// lives, then puts the one before back.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    ~SelectedObject() { SelectObject(dc_, previous_); }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
 // Size of text1251 drawn in font (DrawText rules: '&' prefixes unless
 // noPrefix, line breaks; wrapping at maxWidth when it is > 0).
 SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPrefix);

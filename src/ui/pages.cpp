@@ -12,41 +12,6 @@ namespace zirk {
 
 namespace {
 
-void RegisterContainerClass(const wchar_t* name, WNDPROC procedure) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(App().Instance(), name, &existing)) {
-        return;
-    }
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = App().Instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = name;
-    if (RegisterClassExW(&windowClass) == 0) {
-        ThrowLastError("RegisterClassEx");
-    }
-}
-
-// The object of one of these windows: bound at WM_NCCREATE, found after.
-template <class T>
-T* Bind(HWND window, UINT message, LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* control = static_cast<Control*>(create->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
-        return static_cast<T*>(control);
-    }
-    return static_cast<T*>(Control::FromHandle(window));
-}
-
-void FillBackground(HWND window, HDC dc, Color color) {
-    RECT rect;
-    GetClientRect(window, &rect);
-    FillRect(dc, &rect, SolidBrush(color));
-}
-
 constexpr UINT_PTR kFocusWatch = 0x7A15;
 
 BOOL CALLBACK RemoveFocusWatch(HWND child, LPARAM) noexcept {
@@ -58,11 +23,11 @@ BOOL CALLBACK RemoveFocusWatch(HWND child, LPARAM) noexcept {
 
 // --- PageControl
 
-PageControl::PageControl(Form& owner, const char* name) : Control(owner, name, kind::PageControl) {}
+PageControl::PageControl(Form& owner, const char* name)
+    : CustomControl(owner, name, kind::PageControl) {}
 
 void PageControl::Build(const ControlRow& row, HWND parent) {
-    RegisterContainerClass(L"TPageControl", &PageControl::WindowProc);
-    CreateChild(L"TPageControl", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, row, parent);
+    CreateCustom(L"TPageControl", 0, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, row, parent);
 }
 
 std::vector<TabSheet*> PageControl::Pages() const {
@@ -103,57 +68,27 @@ void PageControl::PlaceSheet(TabSheet& sheet) const {
 }
 
 void PageControl::Paint(HDC dc) {
-    RECT rect;
-    GetClientRect(handle_, &rect);
-    FillRect(dc, &rect, SolidBrush(backColor_));
+    RECT rect = FillBackground(handle_, dc, backColor_);
     rect.top += kTabRow;
     DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
 }
 
-LRESULT CALLBACK PageControl::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) noexcept {
-    try {
-        PageControl* self = Bind<PageControl>(window, message, lParam);
-        bool handled = false;
-        const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
-        if (handled) {
-            return forwarded;
+CustomControl::Answer PageControl::Message(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    if (message == WM_SIZE && handle_ != nullptr) {
+        for (TabSheet* sheet : Pages()) {
+            if (sheet->Handle() != nullptr) {
+                PlaceSheet(*sheet);
+            }
         }
-        switch (message) {
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                if (self != nullptr) {
-                    PAINTSTRUCT paint;
-                    HDC dc = BeginPaint(window, &paint);
-                    self->Paint(dc);
-                    EndPaint(window, &paint);
-                    return 0;
-                }
-                break;
-            case WM_SIZE:
-                if (self != nullptr && self->handle_ != nullptr) {
-                    for (TabSheet* sheet : self->Pages()) {
-                        if (sheet->Handle() != nullptr) {
-                            self->PlaceSheet(*sheet);
-                        }
-                    }
-                    InvalidateRect(window, nullptr, TRUE);
-                }
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
+        InvalidateRect(window, nullptr, TRUE);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CustomControl::Message(window, message, wParam, lParam);
 }
 
 // --- TabSheet
 
-TabSheet::TabSheet(Form& owner, const char* name) : Control(owner, name, kind::TabSheet) {}
+TabSheet::TabSheet(Form& owner, const char* name) : CustomControl(owner, name, kind::TabSheet) {}
 
 PageControl* TabSheet::Pages() const {
     return dynamic_cast<PageControl*>(parent_);
@@ -165,8 +100,7 @@ void TabSheet::Build(const ControlRow& row, HWND parent) {
         throw std::logic_error(owner_.Name() + "." + name_ +
                                ": a sheet's parent is a page control");
     }
-    RegisterContainerClass(L"TTabSheet", &TabSheet::WindowProc);
-    CreateChild(L"TTabSheet", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
+    CreateCustom(L"TTabSheet", 0, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
     pages->PlaceSheet(*this);
     if (pages->active_ == nullptr && (row.flags & kHidden) == 0) {
         pages->active_ = this;
@@ -236,66 +170,39 @@ LRESULT CALLBACK TabSheet::WatchFocus(HWND window, UINT message, WPARAM wParam, 
     return result;
 }
 
-LRESULT CALLBACK TabSheet::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                      LPARAM lParam) noexcept {
-    try {
-        TabSheet* self = Bind<TabSheet>(window, message, lParam);
-        bool handled = false;
-        const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
-        if (handled) {
-            return forwarded;
-        }
-        switch (message) {
-            case WM_PARENTNOTIFY:
-                // Every window made inside the sheet, at any depth, reports
-                // here: watch where the focus goes.
-                if (self != nullptr && LOWORD(wParam) == WM_CREATE) {
-                    SetWindowSubclass(reinterpret_cast<HWND>(lParam), &TabSheet::WatchFocus,
-                                      kFocusWatch, reinterpret_cast<DWORD_PTR>(self));
-                }
-                return 0;
-            case WM_ERASEBKGND:
-                if (self != nullptr) {
-                    FillBackground(window, reinterpret_cast<HDC>(wParam), self->backColor_);
-                    return 1;
-                }
-                break;
-            case WM_DESTROY:
-                if (self != nullptr) {
-                    self->StopWatching();
-                }
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
+CustomControl::Answer TabSheet::Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PARENTNOTIFY:
+            // Every window made inside the sheet, at any depth, reports
+            // here: watch where the focus goes.
+            if (LOWORD(wParam) == WM_CREATE) {
+                SetWindowSubclass(reinterpret_cast<HWND>(lParam), &TabSheet::WatchFocus,
+                                  kFocusWatch, reinterpret_cast<DWORD_PTR>(this));
+            }
+            return 0;
+        case WM_ERASEBKGND:
+            FillBackground(window, reinterpret_cast<HDC>(wParam), backColor_);
+            return 1;
+        case WM_DESTROY:
+            StopWatching();
+            break;
+        default:
+            break;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return CustomControl::Message(window, message, wParam, lParam);
 }
 
 // --- GroupBox
 
-GroupBox::GroupBox(Form& owner, const char* name) : Control(owner, name, kind::GroupBox) {}
+GroupBox::GroupBox(Form& owner, const char* name) : CustomControl(owner, name, kind::GroupBox) {}
 
 void GroupBox::Build(const ControlRow& row, HWND parent) {
-    RegisterContainerClass(L"TGroupBox", &GroupBox::WindowProc);
-    CreateChild(L"TGroupBox", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
-}
-
-void GroupBox::SetCaption(std::string_view text1251) {
-    Control::SetCaption(text1251);
-    if (handle_ != nullptr) {
-        InvalidateRect(handle_, nullptr, TRUE);
-    }
+    CreateCustom(L"TGroupBox", 0, WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, row, parent);
 }
 
 void GroupBox::Paint(HDC dc) {
-    RECT rect;
-    GetClientRect(handle_, &rect);
-    FillRect(dc, &rect, SolidBrush(backColor_));
-    HGDIOBJ oldFont = SelectObject(dc, CachedFont(font_));
+    const RECT rect = FillBackground(handle_, dc, backColor_);
+    SelectedObject font(dc, CachedFont(font_));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     RECT frame = rect;
@@ -303,46 +210,13 @@ void GroupBox::Paint(HDC dc) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     const std::wstring text = Wide(Caption());
     if (!text.empty()) {
-        RECT textRect{8, 0, rect.right - 8, metrics.tmHeight};
+        const RECT textRect{8, 0, rect.right - 8, metrics.tmHeight};
         SetBkMode(dc, OPAQUE);
         SetBkColor(dc, ToColorRef(backColor_));
         SetTextColor(
             dc, IsWindowEnabled(handle_) ? ToColorRef(fontColor_) : GetSysColor(COLOR_GRAYTEXT));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
-                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        PaintText(dc, text, textRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     }
-    SelectObject(dc, oldFont);
-}
-
-LRESULT CALLBACK GroupBox::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                      LPARAM lParam) noexcept {
-    try {
-        GroupBox* self = Bind<GroupBox>(window, message, lParam);
-        bool handled = false;
-        const LRESULT forwarded = ForwardToControl(message, wParam, lParam, handled);
-        if (handled) {
-            return forwarded;
-        }
-        switch (message) {
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                if (self != nullptr) {
-                    PAINTSTRUCT paint;
-                    HDC dc = BeginPaint(window, &paint);
-                    self->Paint(dc);
-                    EndPaint(window, &paint);
-                    return 0;
-                }
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace zirk

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 #include <vector>
 
 #include "ui/control.h"
@@ -17,7 +16,7 @@ namespace zirk {
 
 class TabSheet;
 
-class PageControl : public Control {
+class PageControl : public CustomControl {
 public:
     PageControl(Form& owner, const char* name);
 
@@ -34,13 +33,12 @@ public:
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
 
 private:
     friend class TabSheet;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
     void PlaceSheet(TabSheet& sheet) const;
-    void Paint(HDC dc);
     TabSheet* active_ = nullptr;
 };
 
@@ -48,7 +46,7 @@ private:
 // a tab). OnEnter and OnExit run when the keyboard focus moves into the
 // sheet from elsewhere in the form, or out of it to another control of the
 // form; a focus that leaves for another window and comes back is no move.
-class TabSheet : public Control {
+class TabSheet : public CustomControl {
 public:
     TabSheet(Form& owner, const char* name);
     ~TabSheet() override;
@@ -70,11 +68,10 @@ public:
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    Answer Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class PageControl;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
     void StopWatching() noexcept;
     void FocusArrived();
     void FocusLeft(HWND next);
@@ -84,18 +81,13 @@ private:
 
 // An etched frame with its caption on the upper edge; controls whose row
 // names it as parent sit in it.
-class GroupBox : public Control {
+class GroupBox : public CustomControl {
 public:
     GroupBox(Form& owner, const char* name);
-    void SetCaption(std::string_view text1251) override;
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
-
-private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
 };
 
 namespace kind {

@@ -5,7 +5,7 @@
 
 namespace zirk {
 
-Picture::Picture(Form& owner, const char* name) : Control(owner, name, kind::Picture) {}
+Picture::Picture(Form& owner, const char* name) : CustomControl(owner, name, kind::Picture) {}
 
 Picture::~Picture() {
     if (bitmap_ != nullptr) {
@@ -14,32 +14,19 @@ Picture::~Picture() {
 }
 
 void Picture::Build(const ControlRow& row, HWND parent) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (!GetClassInfoExW(App().Instance(), L"TImage", &existing)) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &Picture::WindowProc;
-        windowClass.hInstance = App().Instance();
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"TImage";
-        if (RegisterClassExW(&windowClass) == 0) {
-            ThrowLastError("RegisterClassEx");
-        }
-    }
     // A missing picture leaves the place empty rather than failing the window.
     bitmap_ = static_cast<HBITMAP>(LoadImageW(App().Instance(), MAKEINTRESOURCEW(row.value),
                                               IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    CreateChild(L"TImage", 0, 0, row, parent);
+    CreateCustom(L"TImage", 0, 0, 0, row, parent);
 }
 
 void Picture::Paint(HDC dc) {
-    RECT rect;
-    GetClientRect(handle_, &rect);
     if (bitmap_ == nullptr) {
-        FillRect(dc, &rect, SolidBrush(backColor_));
+        FillBackground(handle_, dc, backColor_);
         return;
     }
+    RECT rect;
+    GetClientRect(handle_, &rect);
     BITMAP info{};
     GetObjectW(bitmap_, sizeof(info), &info);
     HDC source = CreateCompatibleDC(dc);
@@ -50,37 +37,6 @@ void Picture::Paint(HDC dc) {
                SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
-}
-
-LRESULT CALLBACK Picture::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept {
-    try {
-        if (message == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = static_cast<Picture*>(Control::FromHandle(window));
-        switch (message) {
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT:
-                if (self != nullptr) {
-                    PAINTSTRUCT paint;
-                    HDC dc = BeginPaint(window, &paint);
-                    self->Paint(dc);
-                    EndPaint(window, &paint);
-                    return 0;
-                }
-                break;
-            default:
-                break;
-        }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace zirk

@@ -6,18 +6,16 @@
 
 namespace zirk {
 
-class Picture : public Control {
+class Picture : public CustomControl {
 public:
     Picture(Form& owner, const char* name);
     ~Picture() override;
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    void Paint(HDC dc) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
-    void Paint(HDC dc);
     HBITMAP bitmap_ = nullptr;
 };
 
