@@ -20,9 +20,7 @@ RECT CheckBoxRect(const RECT& item) {
 }  // namespace
 
 CheckListBox::CheckListBox(Form& owner, const char* name)
-    : Control(owner, name, kind::CheckListBox) {
-    backColor_ = color::Window;
-}
+    : ListBox(owner, name, kind::CheckListBox) {}
 
 CheckListBox::~CheckListBox() {
     if (handle_ != nullptr && IsWindow(handle_)) {
@@ -35,9 +33,7 @@ void CheckListBox::Build(const ControlRow& row, HWND parent) {
         itemHeight_ = row.value;
     }
     // No LBS_NOINTEGRALHEIGHT: the list shows whole items only.
-    CreateChild(L"LISTBOX",
-                WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY,
-                WS_EX_CLIENTEDGE, row, parent);
+    ListBox::Build(row, parent);
     SendMessageW(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
     // The height is made integral only when the list is sized again.
     SetWindowPos(handle_, nullptr, 0, 0, row.width, row.height,
@@ -45,45 +41,8 @@ void CheckListBox::Build(const ControlRow& row, HWND parent) {
     SetWindowSubclass(handle_, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
-int CheckListBox::Count() const {
-    return handle_ == nullptr ? 0 : static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
-}
-
-void CheckListBox::Clear() {
-    if (handle_ != nullptr) {
-        SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
-    }
-}
-
-void CheckListBox::Add(std::string_view text1251) {
-    if (handle_ == nullptr) {
-        return;
-    }
-    const std::wstring text = Wide(text1251);
-    const LRESULT index =
-        SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (index >= 0) {
-        SendMessageW(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), 0);
-    }
-}
-
-std::string CheckListBox::Item(int index) const {
-    if (index < 0 || index >= Count()) {
-        return {};
-    }
-    const LRESULT length = SendMessageW(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    std::wstring text(static_cast<size_t>(length < 0 ? 0 : length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(handle_, LB_GETTEXT, static_cast<WPARAM>(index),
-                                        reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(copied < 0 ? 0 : copied));
-    return Narrow(text);
-}
-
 bool CheckListBox::Checked(int index) const {
-    if (index < 0 || index >= Count()) {
-        return false;
-    }
-    return SendMessageW(handle_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0) == 1;
+    return ItemData(index) == 1;
 }
 
 void CheckListBox::SetChecked(int index, bool checked) {
@@ -145,22 +104,17 @@ bool CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
                                  : selected ? COLOR_HIGHLIGHTTEXT
                                             : COLOR_WINDOWTEXT));
     text.left += 2;
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    PaintText(dc, caption, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) {
         DrawFocusRect(dc, &back);
     }
     return true;
 }
 
-HBRUSH CheckListBox::CtlColor(HDC) {
-    return nullptr;  // the list keeps the system's window colours
-}
-
 LRESULT CALLBACK CheckListBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR, DWORD_PTR data) noexcept {
     auto* self = reinterpret_cast<CheckListBox*>(data);
-    try {
+    return GuardedMessage([&]() -> LRESULT {
         switch (message) {
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK: {
@@ -192,11 +146,8 @@ LRESULT CALLBACK CheckListBox::SubclassProc(HWND window, UINT message, WPARAM wP
             default:
                 break;
         }
-    } catch (...) {
-        App().ShowException(std::current_exception());
-        return 0;
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
+        return DefSubclassProc(window, message, wParam, lParam);
+    });
 }
 
 }  // namespace zirk

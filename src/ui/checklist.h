@@ -6,22 +6,16 @@
 #pragma once
 
 #include <functional>
-#include <string>
-#include <string_view>
 
-#include "ui/control.h"
+#include "ui/lists.h"
 
 namespace zirk {
 
-class CheckListBox : public Control {
+class CheckListBox : public ListBox {
 public:
     CheckListBox(Form& owner, const char* name);
     ~CheckListBox() override;
 
-    int Count() const;
-    void Clear();
-    void Add(std::string_view text1251);
-    std::string Item(int index) const;
     bool Checked(int index) const;
     void SetChecked(int index, bool checked);
     int ItemHeight() const { return itemHeight_; }
@@ -31,8 +25,8 @@ public:
 protected:
     // row.value is the item height in pixels (13 when 0).
     void Build(const ControlRow& row, HWND parent) override;
+    DWORD ExtraStyle() const override { return LBS_OWNERDRAWFIXED; }
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
-    HBRUSH CtlColor(HDC dc) override;
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -6,77 +6,95 @@ namespace zirk {
 
 namespace {
 
-std::string ItemText(HWND window, UINT lengthMessage, UINT textMessage, int index) {
-    const LRESULT length = SendMessageW(window, lengthMessage, static_cast<WPARAM>(index), 0);
-    if (length < 0) {
-        return {};
-    }
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(window, textMessage, static_cast<WPARAM>(index),
-                                        reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(copied < 0 ? 0 : copied));
-    return Narrow(text);
-}
+constexpr ItemList::Messages kListBoxMessages{LB_GETCOUNT,    LB_RESETCONTENT, LB_ADDSTRING,
+                                              LB_GETITEMDATA, LB_SETITEMDATA,  LB_GETTEXTLEN,
+                                              LB_GETTEXT,     LB_GETCURSEL,    LB_SETCURSEL};
+
+constexpr ItemList::Messages kComboListMessages{CB_GETCOUNT,    CB_RESETCONTENT, CB_ADDSTRING,
+                                                CB_GETITEMDATA, CB_SETITEMDATA,  CB_GETLBTEXTLEN,
+                                                CB_GETLBTEXT,   CB_GETCURSEL,    CB_SETCURSEL};
 
 }  // namespace
 
-ListBox::ListBox(Form& owner, const char* name) : ListBox(owner, name, kind::ListBox) {}
+// --- ItemList
 
-ListBox::ListBox(Form& owner, const char* name, const ControlKind& kind)
-    : Control(owner, name, kind) {
+ItemList::ItemList(Form& owner, const char* name, const ControlKind& kind, const Messages& messages)
+    : Control(owner, name, kind), messages_(messages) {
     backColor_ = color::Window;
 }
 
-void ListBox::Build(const ControlRow& row, HWND parent) {
-    CreateChild(L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | ExtraStyle(),
-                WS_EX_CLIENTEDGE, row, parent);
+int ItemList::Count() const {
+    return handle_ == nullptr ? 0 : static_cast<int>(SendMessageW(handle_, messages_.count, 0, 0));
 }
 
-int ListBox::Count() const {
-    return handle_ == nullptr ? 0 : static_cast<int>(SendMessageW(handle_, LB_GETCOUNT, 0, 0));
-}
-
-void ListBox::Clear() {
+void ItemList::Clear() {
     if (handle_ != nullptr) {
-        SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
+        SendMessageW(handle_, messages_.reset, 0, 0);
     }
 }
 
-int ListBox::Add(std::string_view text1251, std::intptr_t data) {
+int ItemList::Add(std::string_view text1251, std::intptr_t data) {
     if (handle_ == nullptr) {
         return -1;
     }
     const std::wstring text = Wide(text1251);
     const auto index = static_cast<int>(
-        SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        SendMessageW(handle_, messages_.add, 0, reinterpret_cast<LPARAM>(text.c_str())));
     if (index >= 0) {
-        SendMessageW(handle_, LB_SETITEMDATA, static_cast<WPARAM>(index), data);
+        SendMessageW(handle_, messages_.setData, static_cast<WPARAM>(index), data);
     }
     return index;
 }
 
-std::string ListBox::Item(int index) const {
+std::string ItemList::Item(int index) const {
     if (index < 0 || index >= Count()) {
         return {};
     }
-    return ItemText(handle_, LB_GETTEXTLEN, LB_GETTEXT, index);
+    const LRESULT length =
+        SendMessageW(handle_, messages_.textLength, static_cast<WPARAM>(index), 0);
+    if (length < 0) {
+        return {};
+    }
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(handle_, messages_.text, static_cast<WPARAM>(index),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(copied < 0 ? 0 : copied));
+    return Narrow(text);
 }
 
-std::intptr_t ListBox::ItemData(int index) const {
+std::intptr_t ItemList::ItemData(int index) const {
     if (index < 0 || index >= Count()) {
         return 0;
     }
-    return SendMessageW(handle_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+    return SendMessageW(handle_, messages_.getData, static_cast<WPARAM>(index), 0);
 }
 
-int ListBox::ItemIndex() const {
-    return handle_ == nullptr ? -1 : static_cast<int>(SendMessageW(handle_, LB_GETCURSEL, 0, 0));
+int ItemList::ItemIndex() const {
+    return handle_ == nullptr
+               ? -1
+               : static_cast<int>(SendMessageW(handle_, messages_.getSelection, 0, 0));
 }
 
-void ListBox::SetItemIndex(int index) {
+void ItemList::SetItemIndex(int index) {
     if (handle_ != nullptr) {
-        SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(handle_, messages_.setSelection, static_cast<WPARAM>(index), 0);
     }
+}
+
+HBRUSH ItemList::CtlColor(HDC) {
+    return nullptr;  // the system's window colours, greyed text when disabled
+}
+
+// --- ListBox
+
+ListBox::ListBox(Form& owner, const char* name) : ListBox(owner, name, kind::ListBox) {}
+
+ListBox::ListBox(Form& owner, const char* name, const ControlKind& kind)
+    : ItemList(owner, name, kind, kListBoxMessages) {}
+
+void ListBox::Build(const ControlRow& row, HWND parent) {
+    CreateChild(L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS | ExtraStyle(),
+                WS_EX_CLIENTEDGE, row, parent);
 }
 
 void ListBox::BeginUpdate() {
@@ -100,73 +118,19 @@ void ListBox::Command(WORD code) {
     }
 }
 
-HBRUSH ListBox::CtlColor(HDC) {
-    return nullptr;  // the system's window colours, greyed text when disabled
-}
+// --- ComboList
 
-ComboList::ComboList(Form& owner, const char* name) : Control(owner, name, kind::ComboList) {
-    backColor_ = color::Window;
-}
+ComboList::ComboList(Form& owner, const char* name)
+    : ItemList(owner, name, kind::ComboList, kComboListMessages) {}
 
 void ComboList::Build(const ControlRow& row, HWND parent) {
     CreateChild(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, row, parent);
-}
-
-int ComboList::Count() const {
-    return handle_ == nullptr ? 0 : static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
-}
-
-void ComboList::Clear() {
-    if (handle_ != nullptr) {
-        SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
-    }
-}
-
-int ComboList::Add(std::string_view text1251, std::intptr_t data) {
-    if (handle_ == nullptr) {
-        return -1;
-    }
-    const std::wstring text = Wide(text1251);
-    const auto index = static_cast<int>(
-        SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
-    if (index >= 0) {
-        SendMessageW(handle_, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
-    }
-    return index;
-}
-
-std::string ComboList::Item(int index) const {
-    if (index < 0 || index >= Count()) {
-        return {};
-    }
-    return ItemText(handle_, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
-}
-
-std::intptr_t ComboList::ItemData(int index) const {
-    if (index < 0 || index >= Count()) {
-        return 0;
-    }
-    return SendMessageW(handle_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-}
-
-int ComboList::ItemIndex() const {
-    return handle_ == nullptr ? -1 : static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
-}
-
-void ComboList::SetItemIndex(int index) {
-    if (handle_ != nullptr) {
-        SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
 }
 
 void ComboList::Command(WORD code) {
     if (code == CBN_SELCHANGE && OnChange) {
         Guarded(OnChange);
     }
-}
-
-HBRUSH ComboList::CtlColor(HDC) {
-    return nullptr;
 }
 
 }  // namespace zirk

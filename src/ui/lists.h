@@ -11,10 +11,10 @@
 
 namespace zirk {
 
-class ListBox : public Control {
+// What both kinds of list do with their items, each through its own
+// messages (LB_* or CB_*).
+class ItemList : public Control {
 public:
-    ListBox(Form& owner, const char* name);
-
     int Count() const;
     void Clear();
     // Returns the new item's index.
@@ -24,6 +24,24 @@ public:
     // The selected item, -1 when none.
     int ItemIndex() const;
     void SetItemIndex(int index);
+
+    // The messages of one kind of list.
+    struct Messages {
+        UINT count, reset, add, getData, setData, textLength, text, getSelection, setSelection;
+    };
+
+protected:
+    ItemList(Form& owner, const char* name, const ControlKind& kind, const Messages& messages);
+    HBRUSH CtlColor(HDC dc) override;
+
+private:
+    const Messages& messages_;
+};
+
+class ListBox : public ItemList {
+public:
+    ListBox(Form& owner, const char* name);
+
     // Stops repainting while many items are added.
     void BeginUpdate();
     void EndUpdate();
@@ -35,22 +53,13 @@ protected:
     ListBox(Form& owner, const char* name, const ControlKind& kind);
     void Build(const ControlRow& row, HWND parent) override;
     void Command(WORD code) override;
-    HBRUSH CtlColor(HDC dc) override;
     // Styles a derived list adds (owner drawing, sorting).
     virtual DWORD ExtraStyle() const { return 0; }
 };
 
-class ComboList : public Control {
+class ComboList : public ItemList {
 public:
     ComboList(Form& owner, const char* name);
-
-    int Count() const;
-    void Clear();
-    int Add(std::string_view text1251, std::intptr_t data = 0);
-    std::string Item(int index) const;
-    std::intptr_t ItemData(int index) const;
-    int ItemIndex() const;
-    void SetItemIndex(int index);
 
     std::function<void()> OnChange;  // the user chose another item
 
@@ -58,7 +67,6 @@ protected:
     // row.height is the height of the opened list.
     void Build(const ControlRow& row, HWND parent) override;
     void Command(WORD code) override;
-    HBRUSH CtlColor(HDC dc) override;
 };
 
 namespace kind {
