@@ -470,11 +470,14 @@ void Form::FocusMoved(HWND focus) {
     }
 }
 
-Button* Form::DefaultButton() const {
+namespace {
+
+// The first button of a role (default, cancel) that can be clicked now; when
+// none can, the first of that role.
+Button* ButtonOfRole(const std::vector<Control*>& controls, bool (Button::*role)() const) {
     Button* found = nullptr;
-    for (Control* control : controls_) {
-        if (auto* button = dynamic_cast<Button*>(control);
-            button != nullptr && button->IsDefault()) {
+    for (Control* control : controls) {
+        if (auto* button = dynamic_cast<Button*>(control); button != nullptr && (button->*role)()) {
             if (button->Visible() && button->Enabled()) {
                 return button;
             }
@@ -486,20 +489,14 @@ Button* Form::DefaultButton() const {
     return found;
 }
 
+}  // namespace
+
+Button* Form::DefaultButton() const {
+    return ButtonOfRole(controls_, &Button::IsDefault);
+}
+
 Button* Form::CancelButton() const {
-    Button* found = nullptr;
-    for (Control* control : controls_) {
-        if (auto* button = dynamic_cast<Button*>(control);
-            button != nullptr && button->IsCancel()) {
-            if (button->Visible() && button->Enabled()) {
-                return button;
-            }
-            if (found == nullptr) {
-                found = button;
-            }
-        }
-    }
-    return found;
+    return ButtonOfRole(controls_, &Button::IsCancel);
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam,
