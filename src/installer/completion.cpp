@@ -71,15 +71,17 @@ void InstallEngine::FinishInstallation() {
     if (!params_.SetupExeName.empty()) {
         PlaceFile(params_.SetupExeName);
     }
-    if (state_.StagingCreated) {
-        DeleteTree(state_.StagingDir);
-        state_.StagingCreated = false;
-    }
     ui_.SetStatus(params_.InstallTitle + Ru(": создание ярлыков..."));
     MakeShortcuts();
     WriteUninstallLog();
 
     state_.Finished = true;
+    // The staging folder keeps the copies of the files the run replaced, which
+    // a rollback needs until the log is written.
+    if (state_.StagingCreated) {
+        DeleteTree(state_.StagingDir);
+        state_.StagingCreated = false;
+    }
     ui_.SetStatus(params_.InstallTitle);
     ui_.HideWindow();
 

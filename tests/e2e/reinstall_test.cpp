@@ -4,10 +4,12 @@
 // the second run's new paths alone.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../helpers/file_hold.h"
 #include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
@@ -153,6 +155,48 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
     EXPECT_EQ(Differences(beforeKept, afterKept), "");
     EXPECT_TRUE(afterKept.contains("XL.INI") && afterKept.contains("Results.qrx") &&
                 afterKept.contains("TEMP\\draft.txt") && afterKept.contains("old.txt"));
+}
+
+// The old log held by another program at the end of the second run: the
+// log cannot be extended, so the run ends with the read-error message and
+// is rolled back. The first installation is then there as the user left
+// it: every file the run had replaced comes back, and the log too.
+TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
+    Kit kit;
+    const std::string destination = kit.root / "ZIRK";
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=1\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n");
+    PackInOrder(kit / "setup.dat",
+                {{"readme.txt", "readme 1"},
+                 {"XL.INI", "[Work Directory]\r\nPath=\r\n"},
+                 {"Samples\\first.pas", "begin end."},
+                 {"ZirkQRX.exe", "environment 1"}},
+                kit.root / "first");
+    InstallUnattended(kit);
+    WriteBytes(destination + "\\XL.INI", "[Work Directory]\r\nPath=D:\\Work\r\n");
+    WriteBytes(destination + "\\Samples\\mine.pas", "program Mine; begin end.");
+    ASSERT_TRUE(ForceDirectories(destination + "\\TEMP"));
+    WriteBytes(destination + "\\TEMP\\draft.txt", "a draft kept in TEMP");
+    const Snapshot before = Take(destination);
+    ASSERT_TRUE(before.contains("UNINST\\zirk.log"));
+
+    PackInOrder(kit / "setup.dat",
+                {{"readme.txt", "readme 2"},
+                 {"XL.INI", "[Work Directory]\r\nPath=\r\n; second kit\r\n"},
+                 {"Samples\\first.pas", "begin writeln end."},
+                 {"added.txt", "new in the second kit"},
+                 {"ZirkQRX.exe", "environment 2"}},
+                kit.root / "second");
+    auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\UNINST\\zirk.log"));
+    drv::Process process = kit.Start();
+    const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+                           "Продолжение установки невозможно."));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    hold.reset();
+    EXPECT_EQ(Differences(before, Take(destination)), "");
 }
 
 }  // namespace
