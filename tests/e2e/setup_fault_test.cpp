@@ -117,6 +117,7 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     EXPECT_EQ(drv::Text(w.status), kDamaged);
     EXPECT_EQ(drv::Text(w.owner), "");
     EXPECT_FALSE(FileExists(work.dir + "\\ZirkQRX.lnk"));
+    drv::Screenshot(w.form, drv::ShotPath("setup_fault_held_results"));
     EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
     hold.reset();
     EXPECT_EQ(Differences(before, Take(work.dir)), "");
@@ -129,6 +130,37 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     Close(process, w);
     Snapshot after = Take(work.dir);
     EXPECT_TRUE(after.erase("ZirkQRX.lnk")) << "the ready folder gets its shortcut";
+    EXPECT_EQ(Differences(before, after), "");
+}
+
+// The results file beside the environment's executable, held by another
+// program: it reads as absent there, so the start tries to create it, the
+// creation fails and the start-up guard reports the I/O error and ends the
+// program. The held file keeps every byte and nothing else is written.
+TEST(SetupFaults, HeldResultsFileBesideTheProgramEndsTheStartWithTheGuard) {
+    SetupFixture fixture;
+    WriteAll(fixture / "Results.qrx", StampedResults());
+    const Snapshot before = Take(fixture.Dir());
+    auto hold = std::make_unique<testing::FileHold>(Wide(fixture / "Results.qrx"));
+    drv::Process process = fixture.Start();
+    const drv::Dialog box = Box(process.Id());
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    const std::string head =
+        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
+           "диагностикой \"");
+    const std::string tail =
+        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
+           "компакт-диска).");
+    ASSERT_GT(box.text.size(), head.size() + tail.size() + 3) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
+    drv::Screenshot(box.window, drv::ShotPath("setup_fault_held_beside_program"));
+    Answer(process.Id(), "OK");
+    EXPECT_TRUE(process.WaitExit().has_value());
+    hold.reset();
+    Snapshot after = Take(fixture.Dir());
+    after.erase("ZIRKSetup.exe");  // put there by the start
     EXPECT_EQ(Differences(before, after), "");
 }
 
