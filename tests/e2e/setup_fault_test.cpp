@@ -202,6 +202,43 @@ TEST(SetupFaults, ReadOnlyOrCutAfterTheHeaderIsStampedInPlace) {
     }
 }
 
+// A working directory on a disk that refuses every write (a tmpfs
+// remounted read-only): the owner is read, so the folder is ready, and the
+// stamp and the shortcut that the refresh writes fail without a word; the
+// setup keeps working and saves its settings at close.
+TEST(SetupFaults, ResultsFileOnAReadOnlyDiskIsReadAndTheSetupGoesOn) {
+    ReadOnlyMount mount;
+    if (!mount.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root, or no mount in this sandbox)";
+    }
+    // Not yet stamped: a writable folder would get "|12ZIRK1" in record 1.
+    const std::string results = ReadAll(drv::Env("ZIRK_FIXTURES") + "\\results\\Results.qrx");
+    ASSERT_TRUE(WriteAll(mount.Dir() + "\\Results.qrx", results));
+    if (!mount.MakeReadOnly()) {
+        GTEST_SKIP() << "cannot remount the tmpfs read-only";
+    }
+    SetupFixture fixture;
+    fixture.WriteSettings(mount.Dir());
+    const Snapshot before = Take(mount.Dir());
+
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    drv::Sync(w.form);
+    EXPECT_EQ(drv::Text(w.status), kReady);
+    EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    drv::KeyToFocus(w.form, VK_F2);  // a refresh writes again, and fails again
+    WaitResponsive(w.form);
+    drv::Sync(w.form);
+    EXPECT_EQ(drv::Text(w.status), kReady);
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    Close(process, w);
+
+    EXPECT_EQ(Differences(before, Take(mount.Dir())), "");
+    EXPECT_EQ(ReadAll(mount.Dir() + "\\Results.qrx"), results);
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", ""), mount.Dir());
+}
+
 // Registry access of the test itself, under HKEY_CLASSES_ROOT.
 LSTATUS SetClassesValue(const std::string& key, const std::string& value) {
     HKEY handle = nullptr;

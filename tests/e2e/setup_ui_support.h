@@ -263,4 +263,67 @@ inline std::optional<std::string> ClassesValue(const std::string& key) {
     return Narrow(buffer);
 }
 
+// Runs a Unix command line from this (Windows) program and waits for its
+// end: Wine starts ELF programs too, but cannot wait for them, so the
+// command leaves a marker file when done.
+inline bool RunUnix(const std::string& command) {
+    static int runs = 0;
+    const std::string done = "/tmp/zirk-setup-done-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++runs);
+    std::wstring line = L"Z:\\bin\\sh -c \"" + Wide(command) + L"; touch " + Wide(done) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    std::string marker = "Z:" + done;
+    for (char& c : marker) {
+        c = c == '/' ? '\\' : c;
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (FileExists(marker)) {
+            DeleteFileW(Wide(marker).c_str());
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// A folder on a tmpfs that is made read-only once filled: as root, only a
+// read-only mount refuses writes.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() : unix_("/tmp/zirk-setup-ro-" + std::to_string(GetCurrentProcessId())) {
+        RunUnix("mkdir -p " + unix_ + " && mount -t tmpfs -o size=8m zirkro " + unix_);
+        mounted_ = RunUnix("grep -q ' " + unix_ + " ' /proc/mounts && touch " + unix_ + "/.ok") &&
+                   FileExists(Dir() + "\\.ok");
+    }
+    ~ReadOnlyMount() { RunUnix("umount -l " + unix_ + "; rmdir " + unix_); }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    std::string Dir() const {
+        std::string path = "Z:" + unix_;
+        for (char& c : path) {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
+    }
+    bool MakeReadOnly() {
+        RunUnix("mount -o remount,ro " + unix_);
+        WriteAll(Dir() + "\\probe", "x");
+        return !FileExists(Dir() + "\\probe");
+    }
+
+private:
+    std::string unix_;
+    bool mounted_ = false;
+};
+
 }  // namespace zirk::setup_ui
