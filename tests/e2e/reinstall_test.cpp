@@ -157,11 +157,39 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
                 afterKept.contains("TEMP\\draft.txt") && afterKept.contains("old.txt"));
 }
 
+// The outside uninstaller in the system folder while the object lives:
+// with it each run makes its shortcut in UNINST.
+class Uninstaller {
+public:
+    Uninstaller() {
+        wchar_t folder[MAX_PATH] = {};
+        GetSystemDirectoryW(folder, MAX_PATH);
+        path_ = Narrow(folder) + "\\remzap.exe";
+        if (!FileExists(path_)) {
+            WriteBytes(path_, "stand-in for the uninstaller");
+            made_ = true;
+        }
+    }
+    ~Uninstaller() {
+        if (made_) {
+            RemoveFile(path_);
+        }
+    }
+    Uninstaller(const Uninstaller&) = delete;
+    Uninstaller& operator=(const Uninstaller&) = delete;
+
+private:
+    std::string path_;
+    bool made_ = false;
+};
+
 // The old log held by another program at the end of the second run: the
 // log cannot be extended, so the run ends with the read-error message and
 // is rolled back. The first installation is then there as the user left
-// it: every file the run had replaced comes back, and the log too.
+// it: every file the run had replaced comes back, the earlier run's
+// shortcut in UNINST too, and the log.
 TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
+    const Uninstaller uninstaller;
     Kit kit;
     const std::string destination = kit.root / "ZIRK";
     kit.Settings("[Main]\r\nInstallDir=" + destination +
@@ -179,6 +207,7 @@ TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
     WriteBytes(destination + "\\TEMP\\draft.txt", "a draft kept in TEMP");
     const Snapshot before = Take(destination);
     ASSERT_TRUE(before.contains("UNINST\\zirk.log"));
+    ASSERT_TRUE(before.contains("UNINST\\ZIRKUninstall.lnk"));
 
     PackInOrder(kit / "setup.dat",
                 {{"readme.txt", "readme 2"},
