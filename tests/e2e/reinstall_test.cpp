@@ -87,7 +87,15 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
                              "ZirkQRX.exe", "ZIRKSetup.exe"}) {
         placed.push_back(destination + "\\" + name);
     }
-    EXPECT_EQ(std::vector<std::string>(firstLines.begin() + 1, firstLines.end()), placed);
+    // Shortcuts follow the files; whether the uninstaller's is made depends
+    // on the machine's system folder.
+    std::vector<std::string> files;
+    for (auto line = firstLines.begin() + 1; line != firstLines.end(); ++line) {
+        if (!line->ends_with(".lnk")) {
+            files.push_back(*line);
+        }
+    }
+    EXPECT_EQ(files, placed);
     EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
 
     // The user works with the installed system: settings and results of
