@@ -197,8 +197,9 @@ TEST(SetupFaults, ReadOnlyOrCutAfterTheHeaderIsStampedInPlace) {
         EXPECT_EQ(GetFileAttributesW(Wide(work.Results()).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
         Snapshot after = Take(work.dir);
         EXPECT_TRUE(after.erase("ZirkQRX.lnk"));
-        after.at("Results.qrx").attributes = before.at("Results.qrx").attributes;
-        EXPECT_EQ(Differences(before, after), "");
+        Snapshot expected = before;
+        expected.at("Results.qrx").attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        EXPECT_EQ(Differences(expected, after), "");
     }
 }
 
