@@ -157,7 +157,15 @@ public:
         ui_.SetProgress(engine_.State().ProgressPosition, maximum_);
     }
 
-    void Tick() override { ui_.ProcessMessages(); }
+    // Under Wine every look at the message queue is a request to its
+    // server; some thirty times a second keeps the window as lively.
+    void Tick() override {
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastPump_ >= kPumpIntervalMs) {
+            lastPump_ = now;
+            ui_.ProcessMessages();
+        }
+    }
 
 private:
     InstallEngine& engine_;
@@ -170,6 +178,8 @@ private:
     UniqueHandle file_;
     std::string lastFolder_;
     bool statusShown_ = false;
+    static constexpr ULONGLONG kPumpIntervalMs = 30;
+    ULONGLONG lastPump_ = 0;
 };
 
 std::string FolderFailureMessage(const std::string& folder, DWORD code) {

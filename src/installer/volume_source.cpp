@@ -19,18 +19,20 @@ std::size_t VolumeSource::Read(std::uint64_t offset, void* buffer, std::size_t s
         return 0;
     }
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+    // A read at an offset given in an OVERLAPPED costs Wine a request to its
+    // server (is a completion port bound?); moving the position does not.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_.Get(), position, nullptr, FILE_BEGIN)) {
+        throw ZipError(ZipErrorKind::Read, "read failed");
+    }
     std::size_t done = 0;
     while (done < size) {
-        OVERLAPPED at{};
-        const std::uint64_t position = offset + done;
-        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         DWORD read = 0;
-        if (!ReadFile(file_.Get(), static_cast<unsigned char*>(buffer) + done, piece, &read, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF) {
-                break;
-            }
+        if (!ReadFile(file_.Get(), static_cast<unsigned char*>(buffer) + done, piece, &read,
+                      nullptr)) {
             throw ZipError(ZipErrorKind::Read, "read failed");
         }
         if (read == 0) {

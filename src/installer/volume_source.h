@@ -2,6 +2,7 @@
 // path opens whatever the process code page is.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "common/handles.h"
@@ -18,6 +19,8 @@ public:
 private:
     UniqueHandle file_;
     std::uint64_t size_ = 0;
+    // The reader may read from two threads; the file position is shared.
+    std::mutex mutex_;
 };
 
 }  // namespace zirk
