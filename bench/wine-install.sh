@@ -89,46 +89,17 @@ start=$(date +%s.%N); w "$wine_dir/wine_floor.exe" "$wine_dir/empty.txt" 'C:\s' 
 startup=$(seconds "$start" "$(date +%s.%N)")
 
 install_times=()
-floor_lines=()
 for ((i = 0; i < runs; i++)); do
     clean
     start=$(date +%s.%N)
     w "$kit/setup.exe" >/dev/null
     install_times+=("$(seconds "$start" "$(date +%s.%N)")")
+    echo "bench: installation $((i + 1)): ${install_times[-1]} s" >&2
     placed=$(find "$drive/ZirkBench" -type f | wc -l)
-    clean
-    floor_lines+=("$(w "$wine_dir/wine_floor.exe" 'Z:'"$(echo "$wine_dir/files.txt" | tr / '\\')" \
-        'C:\floor-stage' 'C:\floor-dest')")
 done
-clean
-
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-install=$(median "${install_times[@]}")
-create=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $4}')")
-move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
-
-{
-    echo "Installation under Wine of set C as a volume ($files files, $((bytes / 1000000)) MB;" \
-        "$placed files in the install folder after the run), $runs runs, load average" \
-        "$(cut -d' ' -f1-3 /proc/loadavg)"
-    echo
-    echo "| what | seconds | ms per file |"
-    echo "|---|---:|---:|"
-    for row in "whole installation (wine start to exit):$install" \
-        "Wine start-up alone (a program doing nothing):$startup" \
-        "floor: create and write every file under Wine:$create" \
-        "floor: move every file under Wine:$move" \
-        "our native extraction of the same volume:$native"; do
-        python3 -c 'import sys; n, s = sys.argv[1].rsplit(":", 1); print("| %s | %.3f | %.3f |" % (n, float(s), float(s) * 1000 / int(sys.argv[2])))' \
-            "$row" "$files"
-    done
-    python3 -c 'import sys; i, st, c, m, n = map(float, sys.argv[1:]); print("\ninstallation / native extraction: %.1f; installation without start-up / floor (create + move): %.2f" % (i / n, (i - st) / (c + m)))' \
-        "$install" "$startup" "$create" "$move" "$native"
-} | tee "$wine_dir/report.md"
-
 if ((profile)); then
     clean
-    server=$(pgrep -n -x wineserver || true)
+    server=$(pgrep -n -x 'wineserver(64)?' || true)
     if [[ -n $server ]]; then
         strace -c -f -p "$server" -o "$wine_dir/strace-wineserver.txt" 2>/dev/null &
         tracer=$!
@@ -148,3 +119,44 @@ if ((profile)); then
     rm -f "$wine_dir/relay.txt"
     echo "profile: $wine_dir/strace-installer.txt, strace-wineserver.txt, relay-counts.txt"
 fi
+
+floor_lines=()
+for ((i = 0; i < runs; i++)); do
+    clean
+    floor_lines+=("$(w "$wine_dir/wine_floor.exe" 'Z:'"$(echo "$wine_dir/files.txt" | tr / '\\')" \
+        'C:\floor-stage' 'C:\floor-dest')")
+done
+clean
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+install=$(median "${install_times[@]}")
+# Now and then Wine makes a starting program wait ten seconds for one reply
+# of its server (seen with strace, also before any file is touched): the
+# fastest run is shown beside the median.
+fastest=$(printf '%s\n' "${install_times[@]}" | sort -n | head -1)
+create=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $4}')")
+move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
+
+{
+    echo "Installation under Wine of set C as a volume ($files files, $((bytes / 1000000)) MB;" \
+        "$placed files in the install folder after the run), $runs runs, load average" \
+        "$(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    echo "| what | seconds | ms per file |"
+    echo "|---|---:|---:|"
+    for row in "whole installation (wine start to exit), median:$install" \
+        "whole installation, fastest run:$fastest" \
+        "Wine start-up alone (a program doing nothing):$startup" \
+        "floor: create and write every file under Wine:$create" \
+        "floor: move every file under Wine:$move" \
+        "our native extraction of the same volume:$native"; do
+        python3 -c 'import sys; n, s = sys.argv[1].rsplit(":", 1); print("| %s | %.3f | %.3f |" % (n, float(s), float(s) * 1000 / int(sys.argv[2])))' \
+            "$row" "$files"
+    done
+    echo
+    for run in "median run:$install" "fastest run:$fastest"; do
+        python3 -c 'import sys; r, i = sys.argv[1].rsplit(":", 1); i, st, c, m, n = float(i), *map(float, sys.argv[2:]); print("%s: installation / native extraction %.1f; installation without start-up / floor (create + move) %.2f" % (r, i / n, (i - st) / (c + m)))' \
+            "$run" "$startup" "$create" "$move" "$native"
+    done
+} | tee "$wine_dir/report.md"
+
