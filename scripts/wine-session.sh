@@ -30,6 +30,15 @@ wine_session_start() {
     # Without a window manager every hide otherwise costs about two seconds.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+    # Wine links Desktop, Documents and the like to the host's home folder:
+    # shortcuts the programs make would land in it, and every prefix would
+    # share them. Each prefix gets folders of its own instead.
+    local folder
+    for folder in "$prefix"/drive_c/users/*/*; do
+        if [[ -L $folder ]]; then
+            rm "$folder" && mkdir "$folder"
+        fi
+    done
     trap wine_session_end EXIT
 }
 
