@@ -65,25 +65,6 @@ std::string LoadFile(const std::string& path) {
     return text;
 }
 
-// An earlier installation's shortcut of that name is copied into the staging
-// folder first, so that a rollback brings it back instead of deleting it.
-std::optional<InstallRunState::ReplacedFile> KeepOldShortcut(const InstallRunState& state,
-                                                             const std::string& linkFile) {
-    const std::optional<std::uint32_t> attributes = FileAttributes(linkFile);
-    if (!state.StagingCreated || !attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return std::nullopt;
-    }
-    InstallRunState::ReplacedFile old{
-        linkFile,
-        state.StagingDir + "\\.zirk-old-" + std::to_string(state.ReplacedFiles.size() + 1),
-        *attributes};
-    if (!CopyFileW(Wide(linkFile).c_str(), Wide(old.Backup).c_str(), FALSE)) {
-        return std::nullopt;
-    }
-    ClearReadOnly(old.Backup);
-    return old;
-}
-
 }  // namespace
 
 void InstallEngine::FinishInstallation() {
@@ -142,8 +123,13 @@ void InstallEngine::MakeShortcuts() {
         if (FileExists(link.Target)) {
             const std::string path = link.Folder + "\\" + link.Name;
             const std::string linkFile = path + ".lnk";
+            // An earlier installation's shortcut of that name comes back
+            // on a rollback instead of being deleted.
+            const std::optional<std::uint32_t> attributes = FileAttributes(linkFile);
             const std::optional<InstallRunState::ReplacedFile> old =
-                KeepOldShortcut(state_, linkFile);
+                attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                    ? KeepOldCopy(linkFile, *attributes)
+                    : std::nullopt;
             if (DirectoryExists(link.Folder) &&
                 CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile)) {
                 state_.LogLines.push_back(linkFile);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,11 @@ private:
     void MakeShortcuts();
     void WriteUninstallLog();
     std::string Destination(const std::string& storedName) const;
+    // Copies a file the run is about to replace (its attributes just read)
+    // into the staging folder, so that a rollback can bring it back; nullopt
+    // when there is no staging folder of the run's own or no copy was made.
+    std::optional<InstallRunState::ReplacedFile> KeepOldCopy(const std::string& path,
+                                                             std::uint32_t attributes) const;
 
     InstallParams& params_;
     const InstallerFolders& folders_;

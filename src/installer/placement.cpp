@@ -47,17 +47,6 @@ bool ReplaceWith(const std::string& staged, const std::string& destination, DWOR
     return true;
 }
 
-// Keeps a copy of the file about to be replaced in the staging folder, so
-// that a rollback can bring it back. False when no copy could be made.
-bool KeepOldCopy(const std::string& destination, const std::string& backup) {
-    if (!CopyFileW(Wide(destination).c_str(), Wide(backup).c_str(), FALSE)) {
-        return false;
-    }
-    // Read-only would keep the copy in the staging folder after the run.
-    ClearReadOnly(backup);
-    return true;
-}
-
 }  // namespace
 
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs) {
@@ -143,33 +132,28 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
             state_.Failures.FailedUpdates.push_back(destination);
             return;
         }
-        InstallRunState::ReplacedFile old;
-        bool kept = false;
+        std::optional<InstallRunState::ReplacedFile> old;
         for (;;) {
             // One look at the old file serves both the copy and its attributes.
             const auto existing = FileAttributes(destination);
             if (existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                if (!system && !kept && state_.StagingCreated) {
-                    old.Destination = destination;
-                    old.Backup = state_.StagingDir + "\\.zirk-old-" +
-                                 std::to_string(state_.ReplacedFiles.size() + 1);
-                    old.Attributes = *existing;
-                    kept = KeepOldCopy(destination, old.Backup);
+                if (!system && !old) {
+                    old = KeepOldCopy(destination, *existing);
                 }
                 ClearReadOnly(destination, *existing);
             }
             if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
                 written = true;
-                if (kept) {
-                    state_.ReplacedFiles.push_back(std::move(old));
+                if (old) {
+                    state_.ReplacedFiles.push_back(std::move(*old));
                 }
                 break;
             }
             if (!ui_.AskRetry(RetryQuestion(destination))) {
                 state_.Failures.FailedUpdates.push_back(destination);
                 RemoveFile(staged);
-                if (kept) {
-                    RemoveFile(old.Backup);
+                if (old) {
+                    RemoveFile(old->Backup);
                 }
                 return;
             }
@@ -191,6 +175,22 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
             state_.WrittenFiles.push_back(destination);
         }
     }
+}
+
+std::optional<InstallRunState::ReplacedFile> InstallEngine::KeepOldCopy(
+    const std::string& path, std::uint32_t attributes) const {
+    if (!state_.StagingCreated) {
+        return std::nullopt;
+    }
+    InstallRunState::ReplacedFile old{
+        path, state_.StagingDir + "\\.zirk-old-" + std::to_string(state_.ReplacedFiles.size() + 1),
+        attributes};
+    if (!CopyFileOver(path, old.Backup)) {
+        return std::nullopt;
+    }
+    // Read-only would keep the copy in the staging folder after the run.
+    ClearReadOnly(old.Backup);
+    return old;
 }
 
 void InstallEngine::RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime) {
