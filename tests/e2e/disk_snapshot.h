@@ -32,6 +32,20 @@ inline std::uint64_t HashOf(const std::string& bytes) {
     return hash;
 }
 
+// Bytes with no structure, which deflate cannot shrink; the same for the
+// same seed on every run.
+inline std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = seed;
+    for (char& c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state);
+    }
+    return bytes;
+}
+
 // The whole file; read while others may hold it open for writing too.
 inline std::string SnapshotBytes(const std::string& path) {
     UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,

@@ -14,19 +14,6 @@
 namespace zirk::e2e {
 namespace {
 
-// Bytes that deflate cannot shrink, the same on every run.
-std::string Incompressible(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 2463534242u;
-    for (char& c : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        c = static_cast<char>(state);
-    }
-    return bytes;
-}
-
 const std::string kReadError =
     Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
        "Продолжение установки невозможно.");
@@ -301,8 +288,8 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     const std::string destination = drive.Folder();
     PackVolume(kit / "setup.dat",
                {{"readme.txt", "new readme"},
-                {"a.bin", Incompressible(200 * 1024)},
-                {"big.bin", Incompressible(2 * 1024 * 1024)},
+                {"a.bin", NoiseBytes(200 * 1024, 2463534242u)},
+                {"big.bin", NoiseBytes(2 * 1024 * 1024, 2463534242u)},
                 {"zlast.txt", "last"}},
                kit.root / "content");
     kit.Settings(AutoRunSettings(destination));

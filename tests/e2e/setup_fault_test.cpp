@@ -20,6 +20,7 @@ namespace zirk::setup_ui {
 namespace {
 
 using e2e::Differences;
+using e2e::NoiseBytes;
 using e2e::Snapshot;
 using e2e::Take;
 
@@ -39,19 +40,6 @@ std::string StampedResults() {
         throw drv::DriverError("unexpected results fixture");
     }
     bytes.replace(10, 5, "ZIRK1");
-    return bytes;
-}
-
-// Bytes with no structure, the same on every run.
-std::string Garbage(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 88172645u;
-    for (char& c : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        c = static_cast<char>(state);
-    }
     return bytes;
 }
 
@@ -82,7 +70,7 @@ TEST(SetupFaults, DamagedResultsFileIsShownAndLeftAlone) {
     std::string flipped = real;
     flipped[2 * 79 + 40] ^= 0x21;  // inside the scrambled identity record
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"garbage", Garbage(395)},
+        {"garbage", NoiseBytes(395, 88172645u)},
         {"cut within the third record", real.substr(0, 200)},
         {"empty", ""},
         {"identity record changed", flipped},
@@ -144,16 +132,7 @@ TEST(SetupFaults, HeldResultsFileBesideTheProgramEndsTheStartWithTheGuard) {
     auto hold = std::make_unique<testing::FileHold>(Wide(fixture / "Results.qrx"));
     drv::Process process = fixture.Start();
     const drv::Dialog box = Box(process.Id());
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    const std::string head =
-        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
-           "диагностикой \"");
-    const std::string tail =
-        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
-           "компакт-диска).");
-    ASSERT_GT(box.text.size(), head.size() + tail.size() + 3) << Cp1251ToUtf8(box.text);
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
-    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail) << Cp1251ToUtf8(box.text);
+    ExpectGuardMessage(box);
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
     drv::Screenshot(box.window, drv::ShotPath("setup_fault_held_beside_program"));
     Answer(process.Id(), "OK");

@@ -172,18 +172,7 @@ TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
         Sleep(500);
     }
     const drv::Dialog box = Box(process.Id());
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    const std::string head =
-        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
-           "диагностикой \"");
-    const std::string tail =
-        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
-           "компакт-диска).");
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
-    ASSERT_GT(box.text.size(), head.size() + tail.size());
-    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail);
-    // The system's own words stand between the quotes.
-    EXPECT_GT(box.text.size(), head.size() + tail.size() + 3);
+    ExpectGuardMessage(box);
     Answer(process.Id(), "OK");
     ASSERT_TRUE(process.WaitExit().has_value());
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1", false), nullptr);

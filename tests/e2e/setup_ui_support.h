@@ -89,6 +89,21 @@ inline void WaitResponsive(HWND window) {
     }
 }
 
+// The start-up guard's box: the system's own words stand between the
+// quotes of a fixed head and tail.
+inline void ExpectGuardMessage(const drv::Dialog& box) {
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    const std::string head =
+        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
+           "диагностикой \"");
+    const std::string tail =
+        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
+           "компакт-диска).");
+    ASSERT_GT(box.text.size(), head.size() + tail.size() + 3) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail) << Cp1251ToUtf8(box.text);
+}
+
 // A window of the program once it is shown and takes messages.
 inline HWND Shown(DWORD pid, const std::string& name) {
     HWND window = drv::WaitWindow(pid, name);
