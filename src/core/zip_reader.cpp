@@ -87,7 +87,6 @@ constexpr std::uint16_t kMethodDeflated = 8;
 
 constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
-constexpr std::uint8_t kUnixHost = 3;
 
 // Buffer sizes: large enough that the per-buffer work (a read, the hook, a
 // hand-over between threads) disappears beside decryption and inflation,
