@@ -242,17 +242,22 @@ void InstallEngine::Run() {
         EndWithoutInstalling(FolderFailureMessage(state_.StagingDir, GetLastError()));
         return;
     }
-    if (!params_.SetupExeName.empty()) {
-        const std::string copy = state_.StagingDir + "\\" + params_.SetupExeName;
-        CopyFileOver(exePath_, copy);
-        ClearReadOnly(copy);
-    }
-
     state_.LogLines = InitialLogLines(params_, folders_.InstallDir);
     state_.Finished = false;
 
     std::string writeFailure;
     try {
+        if (!params_.SetupExeName.empty()) {
+            // The setup program is placed with the data at the end: a copy
+            // cut short by a full disk must stop the run, not be installed.
+            const std::string copy = state_.StagingDir + "\\" + params_.SetupExeName;
+            if (!CopyFileOver(exePath_, copy)) {
+                const DWORD code = GetLastError();
+                RemoveFile(copy);
+                throw StagingWriteError(copy, code);
+            }
+            ClearReadOnly(copy);
+        }
         for (int volume = 1; volume <= params_.VolumeCount; ++volume) {
             state_.CurrentVolume = volume;
             ExtractVolume(volume);

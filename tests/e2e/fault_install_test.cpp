@@ -299,17 +299,12 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
     EXPECT_EQ(box.title, Ru("Ошибка"));
-    // Names a file of the volume in the staging folder, then the reason.
-    const std::string prefix = Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\";
+    // The first write that cannot fit is the installer's own copy, staged
+    // as the setup program before the data: it is larger than the disk.
+    const std::string prefix =
+        Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\ZIRKSetup.exe\".\r\n";
     EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
-    std::size_t nameEnd = std::string::npos;
-    for (const char* name : {"readme.txt", "a.bin", "big.bin", "zlast.txt"}) {
-        if (box.text.compare(prefix.size(), std::string(name).size() + 4,
-                             std::string(name) + "\".\r\n") == 0) {
-            nameEnd = prefix.size() + std::string(name).size() + 4;
-        }
-    }
-    ASSERT_NE(nameEnd, std::string::npos) << Cp1251ToUtf8(box.text);
+    const std::size_t nameEnd = prefix.size();
     const std::string end = Ru("\r\nПродолжение установки невозможно.");
     ASSERT_GT(box.text.size(), nameEnd + end.size()) << "no reason given";
     EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
