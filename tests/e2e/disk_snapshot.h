@@ -46,8 +46,9 @@ inline std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
-// The whole file; read while others may hold it open for writing too.
-inline std::string SnapshotBytes(const std::string& path) {
+// The whole file ("" when it cannot be opened); read while others may hold
+// it open for writing too.
+inline std::string ReadBytes(const std::string& path) {
     UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -77,7 +78,7 @@ inline void Walk(const std::string& root, const std::string& relative, Snapshot&
         state.attributes = found.dwFileAttributes;
         state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!state.folder) {
-            const std::string bytes = SnapshotBytes(root + "\\" + path);
+            const std::string bytes = ReadBytes(root + "\\" + path);
             state.size = bytes.size();
             state.hash = HashOf(bytes);
         }

@@ -18,6 +18,7 @@
 #include "common/handles.h"
 #include "common/win32.h"
 #include "core/text.h"
+#include "disk_snapshot.h"
 #include "ui_driver.h"
 
 namespace zirk::e2e {
@@ -39,18 +40,6 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     }
     DWORD written = 0;
     WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    return bytes;
 }
 
 // The host's path of a Windows path (Wine's own export).
