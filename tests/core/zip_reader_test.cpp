@@ -1,6 +1,7 @@
 #include "core/zip_reader.h"
 
 #include "core/text.h"
+#include "zip_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -260,19 +261,9 @@ struct RawEntry {
     std::size_t data = 0;     // first byte of the entry's data
 };
 
-std::uint32_t Get32(const std::string& zip, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(zip[at + i]);
-    return v;
-}
-std::uint16_t Get16(const std::string& zip, std::size_t at) {
-    return static_cast<std::uint16_t>(Get32(zip, at) & 0xFFFF);
-}
-void Put32(std::string& zip, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        zip[at + i] = static_cast<char>(v >> (8 * i));
-}
+using testing::Get16;
+using testing::Get32;
+using testing::Put32;
 
 std::size_t EndRecord(const std::string& zip) {
     return zip.rfind("PK\x05\x06");

@@ -30,6 +30,7 @@
 #include "common/ini.h"
 #include "core/text.h"
 #include "setup/results_file.h"
+#include "setup_ui_support.h"
 #include "ui_driver.h"
 
 namespace zirk {
@@ -189,24 +190,6 @@ Shortcut ReadShortcut(const std::string& path) {
     }
     shellLink->Release();
     return link;
-}
-
-std::optional<std::string> ClassesValue(const std::string& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(key).c_str(), 0, KEY_READ, &handle) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    DWORD type = 0;
-    const LSTATUS status =
-        RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(handle);
-    if (status != ERROR_SUCCESS || type != REG_SZ) {
-        return std::nullopt;
-    }
-    return Narrow(buffer);
 }
 
 // Opens a file through the shell as a double click would.
@@ -566,7 +549,7 @@ protected:
             {"pas\\Shell\\Open\\command", "\"" + install + "\\ZirkQRX.exe\" \"%1\""},
         };
         for (const auto& [key, expected] : association) {
-            const std::optional<std::string> value = ClassesValue(key);
+            const std::optional<std::string> value = setup_ui::ClassesValue(key);
             line(std::string("  ") + key + " = " + value.value_or("(missing)"));
             EXPECT_EQ(value, std::optional<std::string>(expected)) << key;
         }

@@ -28,6 +28,46 @@ std::string DefaultValue(HKEY root, const std::string& key) {
     return value;
 }
 
+// A key of its own under HKEY_CURRENT_USER that stands in for
+// HKEY_CLASSES_ROOT, removed with all below it when the test ends.
+class ScratchRoot {
+public:
+    ScratchRoot()
+        : name_(UniqueName()), key_(RegKey::Create(HKEY_CURRENT_USER, name_, KEY_ALL_ACCESS)) {}
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    ~ScratchRoot() {
+        // A ".pas" link key is deleted as itself, not through its target.
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(key_.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
+            ERROR_SUCCESS) {
+            using DeleteKey = LONG(NTAPI*)(HANDLE);
+            const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
+                GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+            if (deleteKey != nullptr) {
+                deleteKey(opened);
+            }
+            RegCloseKey(opened);
+        }
+        key_.Reset();
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(name_).c_str()), ERROR_SUCCESS);
+    }
+    HKEY Get() const { return key_.Get(); }
+
+private:
+    // Process numbers come back under Wine: the tick count keeps the name new.
+    static std::string UniqueName() {
+        std::string name = "Software\\ZirkSetupTest";
+        name += std::to_string(GetCurrentProcessId());
+        name += "-";
+        name += std::to_string(GetTickCount64());
+        return name;
+    }
+
+    std::string name_;
+    RegKey key_;
+};
+
 void ExpectAssociation(HKEY root, const std::string& exe) {
     EXPECT_EQ(DefaultValue(root, ".pas"), "pas");
     EXPECT_EQ(DefaultValue(root, "pas"), "Pascal program");
@@ -57,8 +97,7 @@ TEST(SetupShell, SixLinesUnderClassesRootReplaceAnEarlierAssociation) {
 }
 
 TEST(SetupShell, StopsSilentlyAtTheFirstRefusedLine) {
-    const std::string rootName = "Software\\ZirkSetupTest" + std::to_string(GetCurrentProcessId());
-    RegKey root = RegKey::Create(HKEY_CURRENT_USER, rootName, KEY_ALL_ACCESS);
+    ScratchRoot root;
     // A volatile key takes no lasting subkey: line 5 is refused.
     RegKey::Create(root.Get(), "pas");
     HKEY shell = nullptr;
@@ -74,30 +113,10 @@ TEST(SetupShell, StopsSilentlyAtTheFirstRefusedLine) {
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell"), "Open");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open"), "<missing>");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
-
-    // A link key is deleted as itself, not through its target.
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
-        ERROR_SUCCESS) {
-        using DeleteKey = LONG(NTAPI*)(HANDLE);
-        const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
-            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-        if (deleteKey != nullptr) {
-            deleteKey(opened);
-        }
-        RegCloseKey(opened);
-    }
-    root.Reset();
-    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str()), ERROR_SUCCESS);
 }
 
 TEST(SetupShell, RefusedFirstLineWritesNothingAfterIt) {
-    // Process numbers come back under Wine: the tick count keeps the name new.
-    std::string rootName = "Software\\ZirkSetupLink";
-    rootName += std::to_string(GetCurrentProcessId());
-    rootName += "-";
-    rootName += std::to_string(GetTickCount64());
-    RegKey root = RegKey::Create(HKEY_CURRENT_USER, rootName, KEY_ALL_ACCESS);
+    ScratchRoot root;
     // ".pas" as a link to a hive that does not exist: it cannot be opened,
     // while "pas" could be written; stopping leaves "pas" alone.
     HKEY link = nullptr;
@@ -116,21 +135,6 @@ TEST(SetupShell, RefusedFirstLineWritesNothingAfterIt) {
               0);
     EXPECT_EQ(DefaultValue(root.Get(), "pas"), "<missing>");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
-
-    // A link key is deleted as itself, not through its target.
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
-        ERROR_SUCCESS) {
-        using DeleteKey = LONG(NTAPI*)(HANDLE);
-        const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
-            GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-        if (deleteKey != nullptr) {
-            deleteKey(opened);
-        }
-        RegCloseKey(opened);
-    }
-    root.Reset();
-    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(rootName).c_str()), ERROR_SUCCESS);
 }
 
 std::string ShortcutTarget(const std::string& link) {
