@@ -27,8 +27,9 @@ configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" \
 configure native -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 
 jobs=${BUILD_JOBS:-$(nproc)}
-# The 32-bit build cannot run here: it builds the product only.
-cmake --build "$build_root/win32" --target ZIRKInst -- -j"$jobs"
+# Both Windows targets build everything: the 32-bit tests run in an emulated
+# guest (scripts/test-win32.sh).
+cmake --build "$build_root/win32" -- -j"$jobs"
 cmake --build "$build_root/win64" -- -j"$jobs"
 cmake --build "$build_root/native" -- -j"$jobs"
 
@@ -37,11 +38,8 @@ if ! file "$exe32" | grep -q 'PE32 executable (GUI) Intel 80386'; then
     echo "build: $exe32 is not a 32-bit GUI executable: $(file -b "$exe32")" >&2
     exit 1
 fi
-for exe in "$exe32" "$build_root/win64/ZIRKInst.exe"; do
-    if objdump -p "$exe" | grep -qiE 'DLL Name: lib(stdc\+\+|gcc|winpthread)'; then
-        echo "build: $exe depends on a MinGW runtime DLL" >&2
-        exit 1
-    fi
-done
+
+# What ships may import only DLLs that every supported Windows has.
+scripts/check-imports.sh "$build_root"/win{32,64}/{ZIRKInst,ZirkQRX}.exe
 echo "build: $exe32"
 echo "build: $build_root/win64/ZIRKInst.exe"
