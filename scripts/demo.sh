@@ -11,7 +11,8 @@
 #                                        the installer for a person to click
 #                                        through
 #        scripts/demo.sh --quick DIR     the test suite's form: the kit of the
-#                                        configured and built win64 folder DIR,
+#                                        configured and built folder DIR (win64,
+#                                        or win32 where 32-bit code runs),
 #                                        no pauses, its own prefix and display
 # BUILD_ROOT (default build/) chooses the build folder; ZIRK_SKIP_DEPS=1 skips
 # the package check.
@@ -39,13 +40,14 @@ windows_path() {
 }
 
 if [[ $mode == quick ]]; then
-    win64=$(cd "$quick_build" && pwd)
-    build_root=$(dirname "$win64")
-    shots=$win64/shots/demo
-    prefix=$win64/demo-wineprefix
+    build=$(cd "$quick_build" && pwd)
+    target=$(basename "$build")
+    build_root=$(dirname "$build")
+    shots=$build/shots/demo
+    prefix=$build/demo-wineprefix
     # Windows of other tests on a shared display would spoil the pictures.
     export ZIRK_OWN_DISPLAY=1
-    BUILD_ROOT=$build_root scripts/make-dist.sh --no-build win64 >/dev/null
+    BUILD_ROOT=$build_root scripts/make-dist.sh --no-build "$target" >/dev/null
 else
     if [[ $mode == interactive && -z ${DISPLAY:-} ]]; then
         echo "demo: --interactive needs a display (DISPLAY is not set)" >&2
@@ -58,12 +60,13 @@ else
     BUILD_ROOT=$build_root scripts/build.sh
     build_root=$(cd "$build_root" && pwd)
     BUILD_ROOT=$build_root scripts/make-dist.sh
-    win64=$build_root/win64
+    build=$build_root/win64
+    target=win64
     shots=$build_root/demo
     prefix=$build_root/wineprefix-demo
 fi
 
-driver=$win64/demo_driver.exe
+driver=$build/demo_driver.exe
 if [[ $mode != interactive && ! -f $driver ]]; then
     echo "demo: $driver is missing" >&2
     exit 1
@@ -73,7 +76,7 @@ source scripts/wine-session.sh
 wine_session_start "$prefix"
 kit=$WINEPREFIX/drive_c/ZirkKit
 rm -rf "$kit"
-cp -R "$build_root/dist64" "$kit"
+cp -R "$build_root/$([[ $target == win32 ]] && echo dist || echo dist64)" "$kit"
 
 if [[ $mode == interactive ]]; then
     # A person's desktop has a window manager: let it frame the windows.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a fresh Debian 12 machine.
 # Never installs wine32: this kernel cannot run 32-bit code, and its loader
-# would shadow wine64.
+# would shadow wine64. The 32-bit build runs in an emulated guest instead
+# (scripts/guest-image.sh makes it from Debian's packages).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   imagemagick googletest cmake ninja-build zip unzip p7zip-full
   libarchive-tools zlib1g-dev clang libclang-rt-14-dev hyperfine time python3 strace
   clang-format file
+  mmdebstrap qemu-system-x86 e2fsprogs
 )
 
 missing=()

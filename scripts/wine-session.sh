@@ -2,6 +2,8 @@
 # prefix under "$1" and an X display (Xvfb when none is given), in the start
 # order that keeps Wine's helper processes from holding the caller's pipes.
 # Call wine_session_end (or let the EXIT trap do it) to stop both.
+# ZIRK_PREFIX_TEMPLATE names a prefix made this way earlier: it is copied
+# instead (the emulated guest takes minutes to make one).
 
 wine_session_start() {
     local prefix=$1
@@ -24,6 +26,13 @@ wine_session_start() {
 
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
+    if [[ -n ${ZIRK_PREFIX_TEMPLATE:-} ]]; then
+        cp -a "$ZIRK_PREFIX_TEMPLATE" "$prefix"
+        wineserver -p </dev/null >/dev/null 2>&1 || true
+        wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+        trap wine_session_end EXIT
+        return
+    fi
     wineboot -i </dev/null >/dev/null 2>&1 || true
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
