@@ -3,6 +3,8 @@
 // F1, the viewer's paragraphs, a missing data volume and the exit question.
 #include "installer_ui_support.h"
 
+#include "../helpers/program_files.h"
+
 namespace zirk::e2e {
 namespace {
 
@@ -79,7 +81,7 @@ TEST(InstallerTitle, WindowFollowsItsTableWithTheVolumesDate) {
     EXPECT_EQ(edit.left, label.right + 20);
     EXPECT_EQ(edit.right, 312 + 217);
     EXPECT_EQ(edit.top, 177);
-    EXPECT_EQ(title.Destination(), Ru("C:\\Program Files\\ZIRK"));
+    EXPECT_EQ(title.Destination(), Ru(zirk::testing::ExpectedProgramFiles() + "\\ZIRK"));
 
     // Focus arrives with activation, which a busy machine may deliver late.
     HWND focused = Focused(title.window);

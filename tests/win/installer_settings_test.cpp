@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "installer/installer_folders.h"
 #include "../helpers/installer_test_util.h"
+#include "../helpers/program_files.h"
 #include "../helpers/test_folder.h"
 
 namespace zirk {
@@ -267,9 +268,11 @@ TEST(DetectProgramFilesDir, RegistryThenProgramFilesThenFirstDrive) {
 }
 
 TEST(DetectProgramFilesDir, RealRegistryAndDrives) {
-    // Wine's prefix names C:\Program Files in the registry and on disk.
+    // Wine's prefix names C:\Program Files in the registry and on disk, and
+    // C:\Program Files (x86) in the registry that 32-bit programs see.
     const std::string fromRegistry = DetectProgramFilesDir();
-    EXPECT_TRUE(EqualsNoCase1251(fromRegistry, "C:\\Program Files")) << fromRegistry;
+    EXPECT_TRUE(EqualsNoCase1251(fromRegistry, zirk::testing::ExpectedProgramFiles()))
+        << fromRegistry;
 
     ProgramFilesProbe scanOnly = SystemProgramFilesProbe();
     scanOnly.registryValue = [] { return std::nullopt; };
