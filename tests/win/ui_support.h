@@ -90,8 +90,12 @@ inline std::vector<HWND> Children(HWND parent, const std::wstring& className = {
 // thread shows, from inside whatever loop is running (a modal one included),
 // as soon as the keyboard focus is inside that window: a key posted to the
 // focus before then goes elsewhere or nowhere, and the modal loop would wait
-// for it for ever. A window that has not taken the focus within the
-// deadline fails the test, and the action runs all the same.
+// for it for ever. A test program is not started by a user: under Wine its
+// first window may come up inactive (the activation asked for while the
+// window was being shown is not honoured), so meanwhile the window is
+// brought to the front, as the user's click would. A window that has not
+// taken the focus within the deadline fails the test, and the action runs
+// all the same.
 class WhenShown {
 public:
     WhenShown(std::wstring className, std::function<void(HWND)> action, int focusDeadlineMs = 5000)
@@ -135,6 +139,7 @@ private:
             const bool focused = focus != nullptr && (focus == window || IsChild(window, focus));
             if (!focused) {
                 if (now - self->seenAt_ < self->focusDeadline_) {
+                    SetForegroundWindow(window);
                     return;
                 }
                 ADD_FAILURE() << "the window " << Narrow(self->className_)
