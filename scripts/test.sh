@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the
-# portable core natively with sanitizers, then the Windows programs and the
-# end-to-end tests under wine64 in a throwaway prefix.
+# portable core natively with ASan and UBSan, the two-thread reader under
+# ThreadSanitizer, then the Windows programs and the end-to-end tests under
+# wine64 in a throwaway prefix. Every test case runs once; a failed case, a
+# case that did not run, and under CI=true a skipped one, fail the run, each
+# named in its section's summary.
 # Arguments are passed to ctest (e.g. -R results).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,15 +19,57 @@ build_root=$(cd "$build_root" && pwd)
 
 jobs=${TEST_JOBS:-2}
 status=0
+
+# Runs the ctest tests of one build folder, each case once, and prints the
+# section's result line (scripts/test-summary.py: a failure or a case that
+# did not run fails it; a skip is listed with its reason, and fails it
+# under CI=true). The per-case report stays in the folder as
+# ctest-junit.xml.
+run_section() {  # title, build folder, ctest arguments...
+    local title=$1 dir=$2
+    shift 2
+    local junit=$dir/ctest-junit.xml
+    local options=(--output-on-failure -j"$jobs" --test-output-size-passed 65536
+                   --test-output-size-failed 1048576 --output-junit "$junit")
+    # With a filter given, a folder may rightly have no matching case.
+    (($#)) || options+=(--no-tests=error)
+    rm -f "$junit"
+    local result=0
+    (cd "$dir" && ctest "${options[@]}" "$@") || result=1
+    scripts/test-summary.py "$title" "$junit" || result=1
+    return $result
+}
+
 echo "== native tests"
-(cd "$build_root/native" && ctest --output-on-failure -j"$jobs" "$@") || status=1
+run_section "native tests" "$build_root/native" "$@" || status=1
+
+echo "== the two-thread reader under ThreadSanitizer"
+run_section "ThreadSanitizer tests" "$build_root/native-tsan" "$@" || status=1
+
+# What all Windows test programs share in the one prefix, and each must
+# leave as it found it: the file type the setup registers, scratch keys and
+# drive letters.
+shared_state() {
+    local key
+    for key in 'HKCR\.pas' 'HKCR\pas'; do
+        LC_ALL=C wine reg query "$key" /s </dev/null 2>/dev/null | tr -d '\r' || true
+    done
+    LC_ALL=C wine reg query 'HKCU\Software' </dev/null 2>/dev/null | tr -d '\r' |
+        grep -i zirk || true
+    find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 -printf '%f -> %l\n' | sort
+}
 
 echo "== Windows tests under Wine"
 source scripts/wine-session.sh
 wine_session_start "$build_root/wineprefix"
-# Window tests under Wine depend on the timing of a shared display: a test
-# that fails once is run once more, and one that fails twice fails the run.
-(cd "$build_root/win64" && ctest --output-on-failure -j"$jobs" --repeat until-pass:2 "$@") || status=1
+state_before=$(shared_state)
+run_section "Windows tests" "$build_root/win64" "$@" || status=1
+state_after=$(shared_state)
+if [[ $state_before != "$state_after" ]]; then
+    echo "Windows tests: FAILED: the tests left the shared Wine prefix changed:" >&2
+    diff <(echo "$state_before") <(echo "$state_after") >&2 || true
+    status=1
+fi
 wine_session_end
 
 if ((status)); then
