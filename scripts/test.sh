@@ -47,8 +47,8 @@ echo "== the two-thread reader under ThreadSanitizer"
 run_section "ThreadSanitizer tests" "$build_root/native-tsan" "$@" || status=1
 
 # What all Windows test programs share in the one prefix, and each must
-# leave as it found it: the file type the setup registers, scratch keys and
-# drive letters.
+# leave as it found it: the file type the setup registers, scratch keys,
+# drive letters and the tests' temporary folders.
 shared_state() {
     local key
     for key in 'HKCR\.pas' 'HKCR\pas'; do
@@ -57,6 +57,7 @@ shared_state() {
     LC_ALL=C wine reg query 'HKCU\Software' </dev/null 2>/dev/null | tr -d '\r' |
         grep -i zirk || true
     find "$WINEPREFIX/dosdevices" -mindepth 1 -maxdepth 1 -printf '%f -> %l\n' | sort
+    find "$WINEPREFIX"/drive_c/users/*/Temp -mindepth 1 -maxdepth 1 -iname 'zirk*' | sort
 }
 
 echo "== Windows tests under Wine"
