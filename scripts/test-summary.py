@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Summary of one section of the test run, and its verdict.
 
-    scripts/test-summary.py SECTION REPORT.xml...
+    scripts/test-summary.py [--allow-empty] SECTION REPORT.xml...
 
 Reads JUnit reports, either ctest's (--output-junit, one test case a ctest
 test) or GoogleTest's own (--gtest_output=xml:FILE), and prints one result
 line for the section: how many cases ran, passed, failed and were skipped,
 the failed and skipped cases by name (a skip with its reason) and the
 slowest cases. Exits non-zero when a case failed or did not run, when a
-report is missing or holds no case at all, and, when the environment says
-CI=true, when any case was skipped: a skip is not a pass there.
+report is missing or holds no case at all (unless --allow-empty: a run
+filtered to some cases), and, when the environment says CI=true, when any
+case was skipped: a skip is not a pass there. Outside CI a run whose
+only blemish is a skip exits with 10, so the caller can say so.
 """
 
 import os
@@ -51,6 +53,10 @@ def read_cases(path):
         status = case.get("status", "run")
         if failure is not None or status == "fail":
             detail = failure.get("message", "") if failure is not None else ""
+            if detail in ("", "Failed"):
+                # ctest's report: the first thing GoogleTest said went wrong.
+                found = re.search(r": Failure\n((?:.*\n){1,2})", output)
+                detail = found.group(1) if found else detail
             cases.append((name, "failed", seconds, one_line(detail)))
         elif skipped is not None or case.get("result") == "skipped":
             message = skipped.get("message", "") if skipped is not None else ""
@@ -69,10 +75,14 @@ def read_cases(path):
 
 
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    allow_empty = bool(arguments) and arguments[0] == "--allow-empty"
+    if allow_empty:
+        arguments = arguments[1:]
+    if len(arguments) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    section, reports = sys.argv[1], sys.argv[2:]
+    section, reports = arguments[0], arguments[1:]
     in_ci = os.environ.get("CI", "").lower() == "true"
     cases = []
     problems = []
@@ -99,7 +109,7 @@ def main():
     for name, _, seconds, _ in sorted(cases, key=lambda case: -case[2])[:SLOWEST]:
         print(f"  slow: {seconds:7.1f} s  {name}")
 
-    if not cases and not problems:
+    if not cases and not problems and not allow_empty:
         problems.append("no test case ran")
     if counts.get("failed") or counts.get("not run"):
         problems.append("a case failed or did not run")
@@ -107,7 +117,9 @@ def main():
         problems.append("a skipped case fails the run under CI=true")
     for problem in problems:
         print(f"{section}: FAILED: {problem}", file=sys.stderr)
-    return 1 if problems else 0
+    if problems:
+        return 1
+    return 10 if counts.get("skipped") else 0
 
 
 if __name__ == "__main__":

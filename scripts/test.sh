@@ -19,6 +19,7 @@ build_root=$(cd "$build_root" && pwd)
 
 jobs=${TEST_JOBS:-2}
 status=0
+skipped=0
 
 # Runs the ctest tests of one build folder, each case once, and prints the
 # section's result line (scripts/test-summary.py: a failure or a case that
@@ -32,11 +33,18 @@ run_section() {  # title, build folder, ctest arguments...
     local options=(--output-on-failure -j"$jobs" --test-output-size-passed 65536
                    --test-output-size-failed 1048576 --output-junit "$junit")
     # With a filter given, a folder may rightly have no matching case.
-    (($#)) || options+=(--no-tests=error)
+    local empty=(--allow-empty)
+    (($#)) || { options+=(--no-tests=error); empty=(); }
     rm -f "$junit"
     local result=0
     (cd "$dir" && ctest "${options[@]}" "$@") || result=1
-    scripts/test-summary.py "$title" "$junit" || result=1
+    local verdict=0
+    scripts/test-summary.py "${empty[@]}" "$title" "$junit" || verdict=$?
+    if ((verdict == 10)); then
+        skipped=1
+    elif ((verdict)); then
+        result=1
+    fi
     return $result
 }
 
@@ -75,6 +83,8 @@ wine_session_end
 
 if ((status)); then
     echo "test: FAILED" >&2
+elif ((skipped)); then
+    echo "test: passed, but some cases were skipped (listed above; under CI=true a skip fails)"
 else
     echo "test: all passed"
 fi
