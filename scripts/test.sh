@@ -21,11 +21,23 @@ jobs=${TEST_JOBS:-2}
 status=0
 skipped=0
 
-# Runs the ctest tests of one build folder, each case once, and prints the
-# section's result line (scripts/test-summary.py: a failure or a case that
-# did not run fails it; a skip is listed with its reason, and fails it
-# under CI=true). The per-case report stays in the folder as
-# ctest-junit.xml.
+# The rule for one section, from its JUnit reports (ctest's, or
+# GoogleTest's own --gtest_output=xml for programs run without ctest):
+# scripts/test-summary.py prints the result line; a failed case, a case that
+# did not run or an empty section fails it, and so does a skip under
+# CI=true; a skip outside CI is noted for the final line.
+judge_section() {  # [--allow-empty] title report...
+    local verdict=0
+    scripts/test-summary.py "$@" || verdict=$?
+    if ((verdict == 10)); then
+        skipped=1
+        return 0
+    fi
+    return $((verdict != 0))
+}
+
+# Runs the ctest tests of one build folder, each case once, and judges the
+# section. The per-case report stays in the folder as ctest-junit.xml.
 run_section() {  # title, build folder, ctest arguments...
     local title=$1 dir=$2
     shift 2
@@ -38,13 +50,7 @@ run_section() {  # title, build folder, ctest arguments...
     rm -f "$junit"
     local result=0
     (cd "$dir" && ctest "${options[@]}" "$@") || result=1
-    local verdict=0
-    scripts/test-summary.py "${empty[@]}" "$title" "$junit" || verdict=$?
-    if ((verdict == 10)); then
-        skipped=1
-    elif ((verdict)); then
-        result=1
-    fi
+    judge_section "${empty[@]}" "$title" "$junit" || result=1
     return $result
 }
 
