@@ -6,5 +6,13 @@
 # A program that imports a DLL Windows lacks is refused, as Windows would
 # refuse to start it. The prefix cannot do that itself: Wine's own user32
 # imports Wine's zlib1.dll, so refusing that DLL stops every window.
+#
+# A program that fails says so with its exit code: a start that Wine itself
+# refuses leaves no other trace in the output.
 "$(dirname "$0")/../scripts/check-imports.sh" "$1" || exit 127
-exec wine "$@"
+wine "$@"
+status=$?
+if ((status != 0)); then
+    echo "wine-run: ${1##*/} ended with exit code $status" >&2
+fi
+exit $status

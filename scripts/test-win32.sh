@@ -3,9 +3,11 @@
 # end-to-end tests and the demo's quick flow from the 32-bit kit) under wine32
 # in the emulated guest that scripts/guest-image.sh makes: this machine's
 # kernel cannot run 32-bit code. The guest sees the project and the build at
-# the same paths as here and runs ctest on $BUILD_ROOT/win32 there. Lines
-# that report start with "win32:"; the screenshots come back to
-# $BUILD_ROOT/win32/guest/.
+# the same paths as here and runs ctest on $BUILD_ROOT/win32 there, one test
+# per program, each writing GoogleTest's report of its cases. Lines that
+# report start with "win32"; the reports and screenshots come back to
+# $BUILD_ROOT/win32/guest/. Exits as scripts/test-summary.py does (10: passed
+# with skipped cases, outside CI).
 # Arguments are passed to ctest (e.g. -R e2e_). ZIRK_GUEST_IMAGE_DIR names a
 # guest made earlier instead of the cached one.
 set -euo pipefail
@@ -31,7 +33,8 @@ mkdir -p "$job/project" "$job/build/win32"
 tar -C "$root" --exclude=./.git --exclude=./build --exclude='./build-*' \
     --exclude="./${build_root#"$root"/}" -cf - . | tar -C "$job/project" -xf -
 tar -C "$win32" --exclude='*.obj' --exclude='*.a' --exclude=./shots --exclude=./guest \
-    --exclude='./*wineprefix*' --exclude=./Testing -cf - . | tar -C "$job/build/win32" -xf -
+    --exclude='./*wineprefix*' --exclude=./Testing --exclude=./gtest-results \
+    -cf - . | tar -C "$job/build/win32" -xf -
 if [[ -d $build_root/dist ]]; then
     cp -a "$build_root/dist" "$job/build/dist"
 fi
@@ -53,6 +56,7 @@ ctest --test-dir '$win32' --output-on-failure --output-junit /job/out/junit.xml 
     -j"\${TEST_JOBS:-2}" $ctest_args || status=\$?
 wine_session_end
 [[ -d '$win32/shots' ]] && cp -a '$win32/shots' /job/out/
+[[ -d '$win32/gtest-results' ]] && cp -a '$win32/gtest-results' /job/out/gtest
 exit \$status
 JOB
 
@@ -61,8 +65,13 @@ ZIRK_GUEST_TIMEOUT=${ZIRK_GUEST_TIMEOUT:-3600} scripts/guest/run.sh "$image_dir"
     sed -u 's/\r$//; /^win32:/!s/^/win32| /'
 rc=$(cat "$out/job.rc" 2>/dev/null || echo none)
 echo "win32: guest run took $((SECONDS - started)) s; screenshots in $out/shots"
-if [[ $rc != 0 ]]; then
-    echo "win32: FAILED (ctest in the guest: exit $rc)" >&2
-    exit 1
+# The verdict over every case, from GoogleTest's reports and ctest's.
+empty=()
+(($#)) && empty=(--allow-empty)
+verdict=0
+scripts/test-summary.py "${empty[@]}" win32 "$out/junit.xml" "$out"/gtest/*.xml || verdict=$?
+if [[ $rc != 0 ]] && ((verdict == 0 || verdict == 10)); then
+    echo "win32: FAILED (ctest in the guest ended with $rc)" >&2
+    verdict=1
 fi
-echo "win32: all passed"
+exit $verdict

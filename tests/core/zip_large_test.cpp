@@ -1,5 +1,6 @@
 // A 100 MB entry packed by Info-ZIP at test time: the reader's memory must
 // not grow with the entry. Every allocation through operator new is counted.
+// Native only (CMakeLists.txt): the Windows build has no Info-ZIP to run.
 #include "core/zip_reader.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@
 #include <new>
 #include <string>
 
-#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -86,7 +85,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 namespace zirk {
 namespace {
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kEntrySize = 100ull * 1024 * 1024;
@@ -173,11 +171,6 @@ TEST(ZipLarge, HundredMegabyteEntryInFixedMemory) {
     std::printf("100 MB entry: %.2f s, %.0f MB/s, heap peak %zu KB\n", seconds,
                 kEntrySize / 1048576.0 / seconds, (gPeak.load() - liveBefore) / 1024);
 }
-#else
-TEST(ZipLarge, HundredMegabyteEntryInFixedMemory) {
-    GTEST_SKIP() << "Info-ZIP zip is run natively only";
-}
-#endif
 
 }  // namespace
 }  // namespace zirk

@@ -104,6 +104,8 @@ TEST_F(WesternMachine, InstallerShowsItsRussianTexts) {
 }
 
 TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
+    // The setup associates ".pas" with the folder it starts from.
+    const testing::ClassesKeysRestored restored(testing::PascalFileType());
     testing::TestFolder root;
     const std::string dir = root / Ru("Зирк Студия");
     ASSERT_TRUE(ForceDirectories(dir));

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "../helpers/classes_keys.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "core/text.h"
@@ -62,6 +63,8 @@ class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeTest, FileNameChoosesTheProgram) {
     const ModeCase& mode = GetParam();
+    // The setup associates ".pas" with the folder it starts from.
+    const zirk::testing::ClassesKeysRestored restored(zirk::testing::PascalFileType());
     TestFolder dir;
     const std::string folders[] = {dir / "first", dir / Ru("Вторая папка\\дистрибутив")};
     for (const std::string& folder : folders) {

@@ -17,6 +17,7 @@
 #include "common/win32.h"
 #include "core/text.h"
 #include "ui_driver.h"
+#include "../helpers/classes_keys.h"
 #include "../helpers/test_folder.h"
 
 namespace zirk::setup_ui {
@@ -157,6 +158,8 @@ public:
     }
 
 private:
+    // Every start of the setup associates ".pas" with its folder.
+    zirk::testing::ClassesKeysRestored classes_{zirk::testing::PascalFileType()};
     zirk::testing::TestFolder root_;
     std::string dir_;
 };

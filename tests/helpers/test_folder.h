@@ -70,7 +70,19 @@ private:
             } while (FindNextFileW(listing, &entry));
             FindClose(listing);
         }
-        RemoveDirectoryW(folder.c_str());
+        RemoveEmptyFolder(folder);
+    }
+
+    // A program the test started may still be ending with its current
+    // folder in here (the shell's mail helper that the setup's address
+    // label starts outlives the setup): the folder cannot go until it has,
+    // so wait for that, up to a deadline.
+    static void RemoveEmptyFolder(const std::wstring& folder) {
+        for (int waited = 0; !RemoveDirectoryW(folder.c_str()) &&
+                             GetLastError() == ERROR_SHARING_VIOLATION && waited < 10000;
+             waited += 50) {
+            Sleep(50);
+        }
     }
 
     std::wstring path_;

@@ -17,7 +17,6 @@
 namespace zirk {
 namespace {
 
-using test::Pump;
 using test::WhenShown;
 
 InstallParams TwoComponents() {
@@ -37,23 +36,36 @@ HWND List(TInstF4& dialog) {
     return dialog.CheckListBox1.Handle();
 }
 
+// The mark of item index, as the list keeps it.
+LRESULT Mark(TInstF4& dialog, int index) {
+    return SendMessageW(List(dialog), LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
+}
+
+// Runs the loop until the mark of item index has turned.
+void WaitMarkTurned(TInstF4& dialog, int index, LRESULT before) {
+    EXPECT_TRUE(test::PumpUntil([&] { return Mark(dialog, index) != before; }))
+        << "the mark of item " << index << " did not turn";
+}
+
 // A click on the check box of item index, as the mouse would give it.
 void ClickBox(TInstF4& dialog, int index) {
+    const LRESULT before = Mark(dialog, index);
     RECT item{};
     SendMessageW(List(dialog), LB_GETITEMRECT, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&item));
     const LPARAM point = MAKELPARAM(item.left + 6, (item.top + item.bottom) / 2);
     PostMessageW(List(dialog), WM_LBUTTONDOWN, MK_LBUTTON, point);
     PostMessageW(List(dialog), WM_LBUTTONUP, 0, point);
-    Pump(100);
+    WaitMarkTurned(dialog, index, before);
 }
 
 // Space on item index, with the keyboard on the list.
 void SpaceOn(TInstF4& dialog, int index) {
+    const LRESULT before = Mark(dialog, index);
     SendMessageW(List(dialog), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageW(List(dialog), LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
     PostMessageW(List(dialog), WM_CHAR, L' ', 1);
-    Pump(100);
+    WaitMarkTurned(dialog, index, before);
 }
 
 TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
@@ -80,8 +92,8 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     EXPECT_TRUE(dialog.Button1.Enabled());
 
     dialog.Show();
-    Pump(200);
-    EXPECT_TRUE(dialog.CheckListBox1.Focused());
+    EXPECT_TRUE(test::PumpUntil([&] { return dialog.CheckListBox1.Focused(); }))
+        << "the list never took the focus";
 
     ClickBox(dialog, 1);  // nothing checked now
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
@@ -90,8 +102,8 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{true, false}));
     EXPECT_TRUE(dialog.Button1.Enabled());
     // The marks read from outside: the item data is the mark.
-    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMDATA, 0, 0), 1);
-    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMDATA, 1, 0), 0);
+    EXPECT_EQ(Mark(dialog, 0), 1);
+    EXPECT_EQ(Mark(dialog, 1), 0);
 
     // The unchecked component's folder is excluded; the ExcludeDir entry
     // that names a component was decided by its mark.
@@ -106,7 +118,6 @@ TEST(InstallerSelection, AllowNoComponentKeepsOkEnabled) {
     auto& dialog = App().CreateForm<TInstF4>();
     dialog.Prepare(params);
     dialog.Show();
-    Pump(100);
     ClickBox(dialog, 1);
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
     EXPECT_TRUE(dialog.Button1.Enabled());

@@ -232,6 +232,12 @@ TEST(SetupSamples, LinksToFoldersAreNotFollowed) {
     if (samples.empty() || !testing::RunUnixShell("ln -s " + samples + " " + samples + "loop")) {
         GTEST_SKIP() << "no Unix shell to make a link with";
     }
+    // Wine follows the link when asked to remove it: the shell removes it,
+    // or the test folder would stay behind.
+    struct Unlink {
+        std::string link;
+        ~Unlink() { testing::RunUnixShell("rm -f " + link); }
+    } unlink{samples + "loop"};
     const auto attributes = FileAttributes(setup.Sample("loop"));
     ASSERT_TRUE(attributes.has_value());
     ASSERT_NE(*attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);

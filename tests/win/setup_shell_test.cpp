@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../helpers/classes_keys.h"
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/win32.h"
@@ -78,6 +79,7 @@ void ExpectAssociation(HKEY root, const std::string& exe) {
 }
 
 TEST(SetupShell, SixLinesUnderClassesRootReplaceAnEarlierAssociation) {
+    const testing::ClassesKeysRestored restored(testing::PascalFileType());
     {
         RegKey ext = RegKey::Create(HKEY_CLASSES_ROOT, ".pas");
         ext.WriteString("", "OtherPascal");

@@ -3,6 +3,8 @@
 // framework's loop.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -85,11 +87,21 @@ inline std::vector<HWND> Children(HWND parent, const std::wstring& className = {
 }
 
 // Calls action once with the first visible window of className that this
-// thread shows, from inside whatever loop is running (a modal one included).
+// thread shows, from inside whatever loop is running (a modal one included),
+// as soon as the keyboard focus is inside that window: a key posted to the
+// focus before then goes elsewhere or nowhere, and the modal loop would wait
+// for it for ever. A test program is not started by a user: under Wine its
+// first window may come up inactive (the activation asked for while the
+// window was being shown is not honoured), so meanwhile the window is
+// brought to the front, as the user's click would. A window that has not
+// taken the focus within the deadline fails the test, and the action runs
+// all the same.
 class WhenShown {
 public:
-    WhenShown(std::wstring className, std::function<void(HWND)> action)
-        : className_(std::move(className)), action_(std::move(action)) {
+    WhenShown(std::wstring className, std::function<void(HWND)> action, int focusDeadlineMs = 5000)
+        : className_(std::move(className)),
+          action_(std::move(action)),
+          focusDeadline_(std::chrono::milliseconds(focusDeadlineMs)) {
         active_.push_back(this);
         timer_ = SetTimer(nullptr, 0, 15, &WhenShown::Tick);
     }
@@ -112,14 +124,30 @@ private:
         if (self == nullptr || self->done_ || self->busy_) {
             return;
         }
-        const auto windows = ThreadWindows(self->className_);
-        if (windows.empty()) {
-            return;
-        }
-        self->busy_ = true;
-        self->done_ = true;
         try {
-            self->action_(windows.front());
+            const auto windows = ThreadWindows(self->className_);
+            if (windows.empty()) {
+                return;
+            }
+            HWND window = windows.front();
+            const auto now = std::chrono::steady_clock::now();
+            if (self->seen_ != window) {
+                self->seen_ = window;
+                self->seenAt_ = now;
+            }
+            HWND focus = GetFocus();
+            const bool focused = focus != nullptr && (focus == window || IsChild(window, focus));
+            if (!focused) {
+                if (now - self->seenAt_ < self->focusDeadline_) {
+                    SetForegroundWindow(window);
+                    return;
+                }
+                ADD_FAILURE() << "the window " << Narrow(self->className_)
+                              << " never took the keyboard focus";
+            }
+            self->busy_ = true;
+            self->done_ = true;
+            self->action_(window);
         } catch (...) {
         }
         self->busy_ = false;
@@ -128,6 +156,9 @@ private:
     static inline std::vector<WhenShown*> active_;
     std::wstring className_;
     std::function<void(HWND)> action_;
+    std::chrono::steady_clock::duration focusDeadline_;
+    HWND seen_ = nullptr;
+    std::chrono::steady_clock::time_point seenAt_;
     UINT_PTR timer_ = 0;
     bool done_ = false;
     bool busy_ = false;
