@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,18 +21,37 @@ struct ArgvRecord {
     std::vector<std::string> args;
 };
 
-// Waits up to timeoutMs for the record file, then parses it.
+// The whole file, or nothing while it cannot be opened: the recorder renames
+// its finished record into place, and until the rename's handle is closed
+// the file exists but refuses readers that do not share deletion.
+inline std::optional<std::string> ReadRecordFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        content.append(buffer, read);
+    }
+    CloseHandle(file);
+    return content;
+}
+
+// Waits up to timeoutMs for the record file to be there and readable, then
+// parses it.
 inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int timeoutMs = 10000) {
-    for (int waited = 0; GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-         waited += 20) {
+    std::optional<std::string> text;
+    for (int waited = 0; !(text = ReadRecordFile(path)); waited += 20) {
         if (waited >= timeoutMs) {
             return std::nullopt;
         }
         Sleep(20);
     }
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
+    std::stringstream content(*text);
     ArgvRecord record;
     std::string line;
     while (std::getline(content, line)) {
