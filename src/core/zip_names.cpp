@@ -1,6 +1,7 @@
 #include "core/zip_names.h"
 
 #include "core/text.h"
+#include "core/zip_fields.h"
 
 #include <array>
 #include <zlib.h>
@@ -11,33 +12,16 @@ namespace {
 constexpr std::uint16_t kFlagUtf8 = 0x0800;
 constexpr std::uint16_t kUnicodePathExtra = 0x7075;
 
-std::uint16_t Le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // The UTF-8 name of a Unicode path extra field (version 1) that belongs to
 // this stored name; a field whose CRC differs was written for an older name.
 std::optional<std::string_view> UnicodePath(std::string_view stored, std::string_view extra) {
-    const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
-    std::size_t pos = 0;
-    while (pos + 4 <= extra.size()) {
-        const std::uint16_t id = Le16(p + pos);
-        const std::size_t size = Le16(p + pos + 2);
-        if (pos + 4 + size > extra.size())
-            break;
-        if (id == kUnicodePathExtra && size >= 5 && p[pos + 4] == 1) {
-            const auto crc =
-                static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(stored.data()),
-                                                 static_cast<uInt>(stored.size())));
-            if (Le32(p + pos + 5) == crc)
-                return extra.substr(pos + 9, size - 5);
-        }
-        pos += 4 + size;
+    for (const auto [id, data] : ExtraBlocks(extra)) {
+        if (id != kUnicodePathExtra || data.size() < 5 || data[0] != 1)
+            continue;
+        const auto crc = static_cast<std::uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size())));
+        if (Le32(reinterpret_cast<const unsigned char*>(data.data()) + 1) == crc)
+            return data.substr(5);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "core/zip_reader.h"
 
 #include "core/zip_crypto.h"
+#include "core/zip_fields.h"
 #include "core/zip_names.h"
 
 #include <zlib.h>
@@ -105,19 +106,6 @@ constexpr std::size_t kMinPiece = 16 * 1024;
 // comment are taken one at a time, each at most 64 KB).
 constexpr std::size_t kDirectoryBufferSize = 128 * 1024;
 
-std::uint16_t Le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t Le64(const unsigned char* p) {
-    return static_cast<std::uint64_t>(Le32(p)) | static_cast<std::uint64_t>(Le32(p + 4)) << 32;
-}
-
 [[noreturn]] void Fail(ZipErrorKind kind, const std::string& what) {
     throw ZipError(kind, "damaged ZIP archive: " + what);
 }
@@ -136,30 +124,23 @@ struct Zip64Values {
 
 bool ApplyZip64(std::string_view extra, Zip64Values& values, bool wantUncompressed,
                 bool wantCompressed, bool wantOffset) {
-    const auto* p = reinterpret_cast<const unsigned char*>(extra.data());
-    std::size_t pos = 0;
-    while (pos + 4 <= extra.size()) {
-        const std::uint16_t id = Le16(p + pos);
-        const std::size_t size = Le16(p + pos + 2);
-        if (pos + 4 + size > extra.size())
-            return false;
-        if (id == kZip64Extra) {
-            const unsigned char* field = p + pos + 4;
-            std::size_t left = size;
-            for (auto [want, target] : {std::pair{wantUncompressed, &values.uncompressed},
-                                        std::pair{wantCompressed, &values.compressed},
-                                        std::pair{wantOffset, &values.offset}}) {
-                if (!want)
-                    continue;
-                if (left < 8)
-                    return false;
-                *target = Le64(field);
-                field += 8;
-                left -= 8;
-            }
-            return true;
+    for (const auto [id, data] : ExtraBlocks(extra)) {
+        if (id != kZip64Extra)
+            continue;
+        const auto* field = reinterpret_cast<const unsigned char*>(data.data());
+        std::size_t left = data.size();
+        for (auto [want, target] : {std::pair{wantUncompressed, &values.uncompressed},
+                                    std::pair{wantCompressed, &values.compressed},
+                                    std::pair{wantOffset, &values.offset}}) {
+            if (!want)
+                continue;
+            if (left < 8)
+                return false;
+            *target = Le64(field);
+            field += 8;
+            left -= 8;
         }
-        pos += 4 + size;
+        return true;
     }
     return false;
 }
