@@ -1,6 +1,5 @@
 // Program entry: one executable, two programs, chosen by its file name.
-#include <string>
-
+#include "common/files.h"
 #include "common/win32.h"
 #include "core/start_mode.h"
 #include "installer/mainstu1.h"
@@ -9,29 +8,11 @@
 #include "setup/Unit4.h"
 #include "ui/application.h"
 
-namespace {
-
-// The full path of the running executable, however long.
-std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace zirk;
     Application& app = App();
     try {
-        if (StartModeForPath(Narrow(ModulePath())) == StartMode::Setup) {
+        if (StartModeForPath(GetModuleFilePath()) == StartMode::Setup) {
             app.CreateForm<TForm1>();
             app.CreateForm<TForm3>();
             app.CreateForm<TForm4>();

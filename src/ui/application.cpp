@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/files.h"
+#include "core/path_macros.h"
 #include "core/text.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -63,14 +65,7 @@ Application::Application() {
     }
 
     // The title is the program's file name until a window sets it.
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring name = path;
-    name = name.substr(name.find_last_of(L"\\/:") + 1);
-    if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) {
-        name.resize(dot);
-    }
-    title_ = Narrow(name);
+    title_ = ReplaceExtension(FileNameOf(GetModuleFilePath()), "");
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
