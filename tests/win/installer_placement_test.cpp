@@ -23,6 +23,17 @@ std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
     return paths;
 }
 
+// The files the run wrote, as a rollback would remove them (oldest first).
+std::vector<std::string> WrittenFiles(const UndoJournal& journal) {
+    std::vector<std::string> files;
+    for (const UndoJournal::Entry& entry : journal.Entries()) {
+        if (entry.kind != UndoJournal::Kind::FolderMade) {
+            files.push_back(entry.path);
+        }
+    }
+    return files;
+}
+
 constexpr std::uint64_t kDay = 24ull * 3600 * 10'000'000;
 constexpr std::uint64_t kBaseTime = 132'000'000'000'000'000ull;  // 2019
 
@@ -110,7 +121,7 @@ TEST(PlaceFile, TableOfEntries) {
     // The kept file that was already there was not written by the run.
     std::vector<std::string> written = logged;
     written.erase(written.begin() + 1);
-    EXPECT_EQ(state.WrittenFiles, written);
+    EXPECT_EQ(WrittenFiles(state.Undo), written);
 
     EXPECT_EQ(state.Failures.FailedUpdates, Listed({box.Inst("ZIRKSetup.exe")}));
     EXPECT_TRUE(state.Failures.FailedCreations.empty());
@@ -204,7 +215,7 @@ TEST(PlaceFile, HeldFileRetryAfterReleaseReplacesIt) {
         EXPECT_EQ(ReadBytes(destination), "new engine");
         EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
         EXPECT_EQ(box.engine->State().LogLines, std::vector<std::string>{destination});
-        EXPECT_EQ(box.engine->State().WrittenFiles, std::vector<std::string>{destination});
+        EXPECT_EQ(WrittenFiles(box.engine->State().Undo), std::vector<std::string>{destination});
     }
 }
 
@@ -224,7 +235,7 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_FALSE(FileExists(box.Staged("engine.dll")));
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({destination}));
     EXPECT_TRUE(box.engine->State().LogLines.empty());
-    EXPECT_TRUE(box.engine->State().WrittenFiles.empty());
+    EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
 }
 
 TEST(PlaceFile, SystemFolderOnAnotherDrive) {
