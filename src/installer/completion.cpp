@@ -1,5 +1,6 @@
-// Completing an installation: the setup copy, the program group and the
-// shortcuts, the uninstall log, the report and the setup program.
+// Completing an installation after its last file: the setup copy, the
+// program group and the shortcuts, the uninstall log, the report and the
+// setup program.
 #include <algorithm>
 #include <optional>
 
@@ -67,7 +68,7 @@ std::string LoadFile(const std::string& path) {
 
 }  // namespace
 
-void InstallEngine::FinishInstallation() {
+void InstallEngine::Complete() {
     if (!params_.SetupExeName.empty()) {
         PlaceFile(params_.SetupExeName);
     }
@@ -82,9 +83,13 @@ void InstallEngine::FinishInstallation() {
         DeleteTree(state_.StagingDir);
         state_.StagingCreated = false;
     }
+    Report();
+    ui_.Terminate();
+}
+
+void InstallEngine::Report() {
     ui_.SetStatus(params_.InstallTitle);
     ui_.HideWindow();
-
     const CompletionReport report = BuildCompletionReport(
         params_, state_.Failures,
         !params_.PostInstallFile.empty() && FileExists(params_.PostInstallFile));
@@ -95,7 +100,6 @@ void InstallEngine::FinishInstallation() {
     if (report.RunPostInstall) {
         starter_(params_.PostInstallFile, params_.PostInstallParams, params_.PostInstallDir);
     }
-    ui_.Terminate();
 }
 
 void InstallEngine::MakeShortcuts() {
@@ -106,7 +110,7 @@ void InstallEngine::MakeShortcuts() {
         if (folders_.ProgramsMenuDir.empty() || !CreateDir(group)) {
             state_.Failures.GroupFailed = true;
         } else {
-            state_.MadeFolders.push_back(group);
+            state_.Undo.FolderMade(group);
         }
     }
     const std::string desktop = Upper1251(folders_.DesktopDir);
@@ -126,21 +130,18 @@ void InstallEngine::MakeShortcuts() {
             // An earlier installation's shortcut of that name comes back
             // on a rollback instead of being deleted.
             const std::optional<std::uint32_t> attributes = FileAttributes(linkFile);
-            const std::optional<InstallRunState::ReplacedFile> old =
+            std::optional<KeptCopy> old =
                 attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
                     ? KeepOldCopy(linkFile, *attributes)
                     : std::nullopt;
             if (DirectoryExists(link.Folder) &&
                 CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile)) {
                 state_.LogLines.push_back(linkFile);
-                state_.WrittenFiles.push_back(linkFile);
-                if (old) {
-                    state_.ReplacedFiles.push_back(*old);
-                }
+                state_.Undo.FileWritten(linkFile, std::move(old));
             } else {
                 state_.Failures.FailedLinks.push_back(path);
                 if (old) {
-                    RemoveFile(old->Backup);
+                    RemoveFile(old->path);
                 }
             }
         }

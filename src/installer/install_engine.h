@@ -15,6 +15,7 @@
 
 #include "core/install_params.h"
 #include "core/install_report.h"
+#include "installer/undo_journal.h"
 
 namespace zirk {
 
@@ -50,21 +51,9 @@ using ProgramStarter =
 
 // What one run gathers.
 struct InstallRunState {
-    std::vector<std::string> LogLines;      // lines of the uninstall log
-    std::vector<std::string> WrittenFiles;  // destinations this run wrote (rollback)
-    // Copies of the files the run replaced, kept in the staging folder until
-    // the run is through, so that a rollback puts them back.
-    struct ReplacedFile {
-        std::string Destination;
-        std::string Backup;
-        unsigned long Attributes = 0;
-    };
-    std::vector<ReplacedFile> ReplacedFiles;
-    InstallFailures Failures;  // for the report
-    // Every folder level placement made, deepest first per file: the
-    // recorded CreateFolders hold only the deepest, and a rollback must not
-    // leave the empty parents behind.
-    std::vector<std::string> MadeFolders;
+    std::vector<std::string> LogLines;  // lines of the uninstall log
+    UndoJournal Undo;                   // what a rollback takes back
+    InstallFailures Failures;           // for the report
     // The destination folder of the last placed file: entries of one folder
     // follow each other, so it is looked for once.
     std::string LastFolder;
@@ -75,7 +64,7 @@ struct InstallRunState {
     int CurrentVolume = 0;
     int ProgressPosition = 0;
     int ProgressMaximum = 0;
-    bool Aborted = false;    // the damaged-data path ran
+    bool Aborted = false;    // the run was rolled back
     std::string ReportText;  // the completion report as built
 };
 
@@ -119,10 +108,6 @@ public:
     // placement would have passed it over anyway. storedTime is the entry's
     // modification time in FILETIME units (UTC).
     void RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime);
-    // After the last entry of the last volume.
-    void FinishInstallation();
-    // The damaged-data path: message naming the volume, rollback, terminate.
-    void AbortInstallation();
 
     InstallRunState& State() { return state_; }
     const InstallRunState& State() const { return state_; }
@@ -133,20 +118,33 @@ public:
     std::string DamagedDataMessage() const;
 
 private:
-    void Prepare();
-    bool ChooseAndCreateStaging();
-    void ExtractVolume(int volume);
+    // The run's steps (install_engine.cpp). Prepare makes the destination's
+    // folders and the staging folder; when it cannot, it has ended the run.
+    bool Prepare();
+    bool MakeStaging();
+    void StageSetupProgram();
+    bool ExtractVolume(int volume);
     void EndWithoutInstalling(const std::string& message);
     void RollBack();
-    void AdvanceProgress(int position);
-    void MakeShortcuts();
-    void WriteUninstallLog();
+    // Makes folder with its missing parents, recording each level made.
+    void MakeFolders(const std::string& folder);
+
+    // Placement's steps (placement.cpp).
     std::string Destination(const std::string& storedName) const;
+    void MakeFolderOf(const std::string& destination);
+    bool ReplaceAsking(const std::string& staged, const std::string& destination, bool system);
+    bool CreateUnlessPresent(const std::string& staged, const std::string& destination,
+                             bool system);
     // Copies a file the run is about to replace (its attributes just read)
     // into the staging folder, so that a rollback can bring it back; nullopt
     // when there is no staging folder of the run's own or no copy was made.
-    std::optional<InstallRunState::ReplacedFile> KeepOldCopy(const std::string& path,
-                                                             std::uint32_t attributes) const;
+    std::optional<KeptCopy> KeepOldCopy(const std::string& path, std::uint32_t attributes) const;
+
+    // The completion's steps (completion.cpp).
+    void Complete();
+    void MakeShortcuts();
+    void WriteUninstallLog();
+    void Report();
 
     InstallParams& params_;
     const InstallerFolders& folders_;
@@ -164,8 +162,5 @@ bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& ex
 bool IsSystemEntry(std::string_view storedName);
 // The whole stored name is one of keptFiles (1251 case rules).
 bool IsKeptFile(std::string_view storedName, const std::vector<std::string>& keptFiles);
-
-// A ZIP entry's local DOS time as FILETIME units (UTC); 0 when invalid.
-std::uint64_t DosTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime);
 
 }  // namespace zirk

@@ -1,5 +1,6 @@
-// Placing one unpacked file: destination, exclusions, kept and system files,
-// and the replacement of an old file that may be in use.
+// Placing one unpacked file, step by step: its destination, its folder, the
+// replacement of an old file that may be in use (or, for a kept file, only
+// where none is), and the record of what was done.
 #include <algorithm>
 
 #include "common/files.h"
@@ -20,6 +21,16 @@ std::string FolderPart(std::string_view storedName) {
     const std::size_t slash = storedName.rfind('\\');
     return slash == std::string_view::npos ? std::string()
                                            : std::string(storedName.substr(0, slash));
+}
+
+// A system file is only ever updated: one as new as the staged one stays.
+bool PresentIsAsNew(const std::string& staged, const std::string& destination) {
+    if (!FileExists(destination)) {
+        return false;
+    }
+    const auto stagedTime = FileWriteTime(staged);
+    const auto existingTime = FileWriteTime(destination);
+    return stagedTime && existingTime && *stagedTime <= *existingTime;
 }
 
 // Puts staged over destination in one step: the old file stays until the
@@ -68,13 +79,6 @@ bool IsKeptFile(std::string_view storedName, const std::vector<std::string>& kep
                        [&](const std::string& kept) { return EqualsNoCase1251(kept, storedName); });
 }
 
-std::string InstallEngine::Destination(const std::string& storedName) const {
-    if (IsSystemEntry(storedName)) {
-        return folders_.SystemDir + "\\" + storedName.substr(kSystemPrefix.size(), kMaxSystemName);
-    }
-    return folders_.InstallDir + "\\" + storedName;
-}
-
 std::string InstallEngine::RetryQuestion(const std::string& destination) const {
     return Ru("Ошибка при обновлении файла \"") + destination +
            Ru("\". Возможно, прежняя версия файла используется в одном из работающих "
@@ -91,30 +95,30 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
     const std::string staged = state_.StagingDir + "\\" + storedName;
     const bool system = IsSystemEntry(storedName);
     const std::string destination = Destination(storedName);
-    if (system && FileExists(destination)) {
-        const auto stagedTime = FileWriteTime(staged);
-        const auto existingTime = FileWriteTime(destination);
-        if (stagedTime && existingTime && *stagedTime <= *existingTime) {
-            return;
-        }
+    if (system && PresentIsAsNew(staged, destination)) {
+        return;
     }
+    MakeFolderOf(destination);
+    const bool inPlace = IsKeptFile(storedName, params_.KeptFiles)
+                             ? CreateUnlessPresent(staged, destination, system)
+                             : ReplaceAsking(staged, destination, system);
+    // The system folder is not the product's: its files stay out of the log.
+    if (inPlace && !system) {
+        state_.LogLines.push_back(destination);
+    }
+}
 
+std::string InstallEngine::Destination(const std::string& storedName) const {
+    if (IsSystemEntry(storedName)) {
+        return folders_.SystemDir + "\\" + storedName.substr(kSystemPrefix.size(), kMaxSystemName);
+    }
+    return folders_.InstallDir + "\\" + storedName;
+}
+
+void InstallEngine::MakeFolderOf(const std::string& destination) {
     const std::string folder = FolderOf(destination);
     if (folder != state_.LastFolder && !DirectoryExists(folder)) {
-        std::vector<std::string> missing;
-        for (std::string level = folder; !level.empty() && !DirectoryExists(level);
-             level = FolderOf(level)) {
-            missing.push_back(level);
-            if (level.find('\\') == std::string::npos) {
-                break;
-            }
-        }
-        ForceDirectories(folder);
-        for (const std::string& level : missing) {
-            if (DirectoryExists(level)) {
-                state_.MadeFolders.push_back(level);
-            }
-        }
+        MakeFolders(folder);
         std::string upper = UpperAscii(folder);
         const bool known =
             std::any_of(params_.CreateFolders.begin(), params_.CreateFolders.end(),
@@ -124,72 +128,76 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
         }
     }
     state_.LastFolder = folder;
-
-    bool written = false;
-    if (!IsKeptFile(storedName, params_.KeptFiles)) {
-        if (!FileExists(staged)) {
-            // Nothing to put in place: the old file stays as it is.
-            state_.Failures.FailedUpdates.push_back(destination);
-            return;
-        }
-        std::optional<InstallRunState::ReplacedFile> old;
-        for (;;) {
-            // One look at the old file serves both the copy and its attributes.
-            const auto existing = FileAttributes(destination);
-            if (existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                if (!system && !old) {
-                    old = KeepOldCopy(destination, *existing);
-                }
-                ClearReadOnly(destination, *existing);
-            }
-            if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
-                written = true;
-                if (old) {
-                    state_.ReplacedFiles.push_back(std::move(*old));
-                }
-                break;
-            }
-            if (!ui_.AskRetry(RetryQuestion(destination))) {
-                state_.Failures.FailedUpdates.push_back(destination);
-                RemoveFile(staged);
-                if (old) {
-                    RemoveFile(old->Backup);
-                }
-                return;
-            }
-        }
-    } else if (FileExists(destination)) {
-        RemoveFile(staged);
-    } else {
-        if (!ReplaceWith(staged, destination, 0)) {
-            state_.Failures.FailedCreations.push_back(destination);
-            RemoveFile(staged);
-            return;
-        }
-        written = true;
-    }
-
-    if (!system) {
-        state_.LogLines.push_back(destination);
-        if (written) {
-            state_.WrittenFiles.push_back(destination);
-        }
-    }
 }
 
-std::optional<InstallRunState::ReplacedFile> InstallEngine::KeepOldCopy(
-    const std::string& path, std::uint32_t attributes) const {
+// True when the staged file took the destination's place; false when there
+// was nothing to place or the user gave the file up (both listed).
+bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& destination,
+                                  bool system) {
+    if (!FileExists(staged)) {
+        // Nothing to put in place: the old file stays as it is.
+        state_.Failures.FailedUpdates.push_back(destination);
+        return false;
+    }
+    std::optional<KeptCopy> old;
+    for (;;) {
+        // One look at the old file serves both the copy and its attributes.
+        const auto existing = FileAttributes(destination);
+        if (existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            if (!system && !old) {
+                old = KeepOldCopy(destination, *existing);
+            }
+            ClearReadOnly(destination, *existing);
+        }
+        if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
+            break;
+        }
+        if (!ui_.AskRetry(RetryQuestion(destination))) {
+            state_.Failures.FailedUpdates.push_back(destination);
+            RemoveFile(staged);
+            if (old) {
+                RemoveFile(old->path);
+            }
+            return false;
+        }
+    }
+    if (!system) {
+        state_.Undo.FileWritten(destination, std::move(old));
+    }
+    return true;
+}
+
+// A kept file (the user's settings) is written only where none is. True
+// when one is in place afterwards.
+bool InstallEngine::CreateUnlessPresent(const std::string& staged, const std::string& destination,
+                                        bool system) {
+    if (FileExists(destination)) {
+        RemoveFile(staged);
+        return true;
+    }
+    if (!ReplaceWith(staged, destination, 0)) {
+        state_.Failures.FailedCreations.push_back(destination);
+        RemoveFile(staged);
+        return false;
+    }
+    if (!system) {
+        state_.Undo.FileWritten(destination);
+    }
+    return true;
+}
+
+std::optional<KeptCopy> InstallEngine::KeepOldCopy(const std::string& path,
+                                                   std::uint32_t attributes) const {
     if (!state_.StagingCreated) {
         return std::nullopt;
     }
-    InstallRunState::ReplacedFile old{
-        path, state_.StagingDir + "\\.zirk-old-" + std::to_string(state_.ReplacedFiles.size() + 1),
-        attributes};
-    if (!CopyFileOver(path, old.Backup)) {
+    KeptCopy old{state_.StagingDir + "\\.zirk-old-" + std::to_string(state_.Undo.KeptCopies() + 1),
+                 attributes};
+    if (!CopyFileOver(path, old.path)) {
         return std::nullopt;
     }
     // Read-only would keep the copy in the staging folder after the run.
-    ClearReadOnly(old.Backup);
+    ClearReadOnly(old.path);
     return old;
 }
 

@@ -1,11 +1,14 @@
 // Placing unpacked files: destinations, excluded folders, kept and system
-// files, recorded folders, and an old file held open by another program.
+// files, recorded folders, an old file held open by another program, and
+// the rollback of what placement recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "../helpers/installer_sandbox.h"
 #include "common/files.h"
+#include "common/handles.h"
 #include "core/path_macros.h"
 #include "core/text.h"
 #include "installer/install_engine.h"
@@ -21,6 +24,17 @@ using testing::WriteBytes;
 
 std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
     return paths;
+}
+
+// The files the run wrote, as a rollback would remove them (oldest first).
+std::vector<std::string> WrittenFiles(const UndoJournal& journal) {
+    std::vector<std::string> files;
+    for (const UndoJournal::Entry& entry : journal.Entries()) {
+        if (entry.kind != UndoJournal::Kind::FolderMade) {
+            files.push_back(entry.path);
+        }
+    }
+    return files;
 }
 
 constexpr std::uint64_t kDay = 24ull * 3600 * 10'000'000;
@@ -110,7 +124,7 @@ TEST(PlaceFile, TableOfEntries) {
     // The kept file that was already there was not written by the run.
     std::vector<std::string> written = logged;
     written.erase(written.begin() + 1);
-    EXPECT_EQ(state.WrittenFiles, written);
+    EXPECT_EQ(WrittenFiles(state.Undo), written);
 
     EXPECT_EQ(state.Failures.FailedUpdates, Listed({box.Inst("ZIRKSetup.exe")}));
     EXPECT_TRUE(state.Failures.FailedCreations.empty());
@@ -204,7 +218,7 @@ TEST(PlaceFile, HeldFileRetryAfterReleaseReplacesIt) {
         EXPECT_EQ(ReadBytes(destination), "new engine");
         EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
         EXPECT_EQ(box.engine->State().LogLines, std::vector<std::string>{destination});
-        EXPECT_EQ(box.engine->State().WrittenFiles, std::vector<std::string>{destination});
+        EXPECT_EQ(WrittenFiles(box.engine->State().Undo), std::vector<std::string>{destination});
     }
 }
 
@@ -224,7 +238,7 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_FALSE(FileExists(box.Staged("engine.dll")));
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({destination}));
     EXPECT_TRUE(box.engine->State().LogLines.empty());
-    EXPECT_TRUE(box.engine->State().WrittenFiles.empty());
+    EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
 }
 
 TEST(PlaceFile, SystemFolderOnAnotherDrive) {
@@ -281,6 +295,110 @@ TEST(PlaceFile, DamagedEntriesAreListedUnlessPlacementWouldSkipThem) {
               Listed({box.Inst("readme.txt"), box.Sys("new.dll")}));
     EXPECT_EQ(box.engine->State().Failures.FailedCreations, Listed({box.Inst("ZIRK.INI")}));
     EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
+}
+
+// Everything below folder but the staging folder TEMP: "path/" for folders,
+// "path=content" for files, with " [r]" when read-only.
+void CollectTree(const std::string& folder, const std::string& prefix,
+                 std::set<std::string>& tree) {
+    WIN32_FIND_DATAW entry;
+    FindHandle listing(FindFirstFileW((W(folder) + L"\\*").c_str(), &entry));
+    if (!listing) {
+        return;
+    }
+    do {
+        const std::string name = Narrow(entry.cFileName);
+        const std::string path = prefix + name;
+        if (name == "." || name == ".." || path == "TEMP") {
+            continue;
+        }
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            tree.insert(path + "/");
+            CollectTree(folder + "\\" + name, path + "\\", tree);
+        } else {
+            tree.insert(path + "=" + ReadBytes(folder + "\\" + name).value_or("?") +
+                        ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? " [r]" : ""));
+        }
+    } while (FindNextFileW(listing.Get(), &entry));
+}
+
+std::set<std::string> Tree(const std::string& folder) {
+    std::set<std::string> tree;
+    CollectTree(folder, "", tree);
+    return tree;
+}
+
+// "path=content", " [r]" at the end for read-only.
+void MakeFile(const std::string& folder, const std::string& spec) {
+    const bool readOnly = spec.ends_with(" [r]");
+    const std::string text = readOnly ? spec.substr(0, spec.size() - 4) : spec;
+    const std::size_t equals = text.find('=');
+    const std::string path = folder + "\\" + text.substr(0, equals);
+    ForceDirectories(FolderOf(path));
+    WriteBytes(path, text.substr(equals + 1));
+    if (readOnly) {
+        SetFileAttrs(path, FILE_ATTRIBUTE_READONLY);
+    }
+}
+
+struct UndoCase {
+    const char* name;
+    std::vector<std::string> before;     // the destination's files from before the run
+    std::vector<std::string> placed;     // stored names, in the order placed
+    std::vector<std::string> duringRun;  // files someone else put there meanwhile
+    std::set<std::string> after;         // the destination after the rollback
+};
+
+// Placement records into the journal; undoing it newest first takes back
+// exactly what the run did, however the folders nest and however often a
+// file was replaced. Staged files are read-only, as an archive may store them.
+TEST(UndoJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
+    const UndoCase cases[] = {
+        {"folders made for two subfolders go, and their parent",
+         {},
+         {"Samples\\Basics\\a.pas", "Samples\\Loops\\b.pas", "Samples\\c.pas"},
+         {},
+         {}},
+        {"a file replaced twice comes back as it was",
+         {"readme.txt=old readme [r]"},
+         {"readme.txt", "Doc\\a.txt", "readme.txt"},
+         {},
+         {"readme.txt=old readme [r]"}},
+        {"a folder someone else put a file in stays with that file",
+         {},
+         {"Docs\\a.txt", "Docs\\b.txt"},
+         {"Docs\\user.txt=mine"},
+         {"Docs/", "Docs\\user.txt=mine"}},
+        {"files from before stay in the folders the run used",
+         {"Data\\keep.txt=kept", "Data\\c.txt=old c"},
+         {"Data\\new.txt", "Data\\Sub\\x.txt", "Data\\c.txt"},
+         {},
+         {"Data/", "Data\\keep.txt=kept", "Data\\c.txt=old c"}},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacementSandbox box;
+        box.engine->State().StagingCreated = true;  // copies of replaced files are kept
+        for (const std::string& file : c.before) {
+            MakeFile(box.folders.InstallDir, file);
+        }
+        int version = 0;
+        for (const std::string& name : c.placed) {
+            box.Stage(name, "version " + std::to_string(++version));
+            SetFileAttrs(box.Staged(name), FILE_ATTRIBUTE_READONLY);
+            box.engine->PlaceFile(name);
+            ASSERT_EQ(ReadBytes(box.Inst(name)), "version " + std::to_string(version));
+        }
+        for (const std::string& file : c.duringRun) {
+            MakeFile(box.folders.InstallDir, file);
+        }
+
+        box.engine->State().Undo.Undo();
+
+        EXPECT_EQ(Tree(box.folders.InstallDir), c.after);
+        EXPECT_TRUE(box.engine->State().Undo.Entries().empty());
+        EXPECT_TRUE(box.ui.questions.empty());
+    }
 }
 
 }  // namespace

@@ -221,9 +221,10 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
     }
     EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(expected));
     // The existing XL.INI was kept, so its content is still the first run's.
-    EXPECT_TRUE(second.State().WrittenFiles.end() == std::find(second.State().WrittenFiles.begin(),
-                                                               second.State().WrittenFiles.end(),
-                                                               box.Inst("XL.INI")));
+    const auto& undo = second.State().Undo.Entries();
+    EXPECT_TRUE(std::none_of(undo.begin(), undo.end(), [&](const UndoJournal::Entry& entry) {
+        return entry.path == box.Inst("XL.INI");
+    }));
 }
 
 TEST(InstallRun, TwoVolumes) {
