@@ -68,7 +68,7 @@ std::string LoadFile(const std::string& path) {
 
 }  // namespace
 
-void InstallEngine::Complete() {
+void InstallEngine::FinishInstallation() {
     if (!params_.SetupExeName.empty()) {
         PlaceFile(params_.SetupExeName);
     }

@@ -61,7 +61,7 @@ void InstallEngine::Run() {
         }
         // Volumes that end before their last file was placed are damaged.
         if (lastEntryPlaced) {
-            Complete();
+            FinishInstallation();
         }
     } catch (const StagingWriteError& error) {
         writeFailure = WriteFailureMessage(error);
@@ -69,8 +69,13 @@ void InstallEngine::Run() {
         // Damaged or unreadable data, or a failure while completing before
         // the log was written: the rollback below says so.
     }
-    if (!state_.Finished) {
-        EndWithoutInstalling(writeFailure.empty() ? DamagedDataMessage() : writeFailure);
+    if (state_.Finished) {
+        return;
+    }
+    if (writeFailure.empty()) {
+        AbortInstallation();
+    } else {
+        EndWithoutInstalling(writeFailure);
     }
 }
 
@@ -130,6 +135,10 @@ bool InstallEngine::ExtractVolume(int volume) {
                      state_.ProgressMaximum);
     reader.Extract(password_, sink);
     return sink.LastEntryPlaced();
+}
+
+void InstallEngine::AbortInstallation() {
+    EndWithoutInstalling(DamagedDataMessage());
 }
 
 void InstallEngine::EndWithoutInstalling(const std::string& message) {

@@ -124,6 +124,8 @@ private:
     bool MakeStaging();
     void StageSetupProgram();
     bool ExtractVolume(int volume);
+    // The damaged-data path: says which volume, then ends without installing.
+    void AbortInstallation();
     void EndWithoutInstalling(const std::string& message);
     void RollBack();
     // Makes folder with its missing parents, recording each level made.
@@ -141,7 +143,7 @@ private:
     std::optional<KeptCopy> KeepOldCopy(const std::string& path, std::uint32_t attributes) const;
 
     // The completion's steps (completion.cpp).
-    void Complete();
+    void FinishInstallation();
     void MakeShortcuts();
     void WriteUninstallLog();
     void Report();
