@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace zirk {

@@ -28,11 +28,6 @@ std::string ReplaceMacro(std::string_view text, std::string_view macro, std::str
     return out;
 }
 
-std::size_t FileNameStart(std::string_view path) {
-    const std::size_t sep = path.find_last_of("\\/:");
-    return sep == std::string_view::npos ? 0 : sep + 1;
-}
-
 }  // namespace
 
 std::string ExpandProgramFilesDir(std::string_view text, std::string_view programFilesDir) {
@@ -49,34 +44,6 @@ std::string ExpandStartDir(std::string_view text, std::string_view sourceDir) {
         value += '\\';
     }
     return ReplaceMacro(text, kStartDirMacro, value, std::string::npos);
-}
-
-std::string RemoveTrailingBackslash(std::string_view path) {
-    if (!path.empty() && path.back() == '\\') {
-        path.remove_suffix(1);
-    }
-    return std::string(path);
-}
-
-std::string FileNameOf(std::string_view path) {
-    return std::string(path.substr(FileNameStart(path)));
-}
-
-std::string FolderOf(std::string_view path) {
-    std::string_view folder = path.substr(0, FileNameStart(path));
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
-        folder.remove_suffix(1);
-    }
-    return std::string(folder);
-}
-
-std::string ReplaceExtension(std::string_view path, std::string_view newExtension) {
-    const std::size_t nameStart = FileNameStart(path);
-    const std::size_t dot = path.rfind('.');
-    const std::size_t end = dot != std::string_view::npos && dot >= nameStart ? dot : path.size();
-    std::string out(path.substr(0, end));
-    out.append(newExtension);
-    return out;
 }
 
 }  // namespace zirk

@@ -59,21 +59,4 @@ std::string UserNameFromLogin(const std::optional<std::string>& login) {
     return CutText(*login, kMaxUserNameLength);
 }
 
-std::string WithTrailingBackslash(std::string_view folder) {
-    std::string result(folder);
-    if (!result.empty() && result.back() != '\\') {
-        result += '\\';
-    }
-    return result;
-}
-
-std::string JoinPath(std::string_view folder, std::string_view name) {
-    std::string result(folder);
-    if (result.empty() || result.back() != '\\') {
-        result += '\\';
-    }
-    result += name;
-    return result;
-}
-
 }  // namespace zirk

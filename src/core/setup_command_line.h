@@ -38,11 +38,4 @@ std::string CutText(std::string_view text, std::size_t count);
 // gave none.
 std::string UserNameFromLogin(const std::optional<std::string>& login);
 
-// The folder with a backslash appended unless it already ends in one; empty
-// stays empty.
-std::string WithTrailingBackslash(std::string_view folder);
-
-// folder + "\" + name, without doubling a backslash the folder already ends in.
-std::string JoinPath(std::string_view folder, std::string_view name);
-
 }  // namespace zirk

@@ -9,9 +9,6 @@ namespace zirk {
 
 enum class StartMode { Installer, Setup };
 
-// The file name part of a path: the text after the last backslash or colon.
-std::string_view FileNamePart(std::string_view path);
-
 // Setup when the file name part, upper-cased by ASCII rules, is
 // "ZIRKSETUP.EXE"; the installer under any other name.
 StartMode StartModeForPath(std::string_view modulePath);

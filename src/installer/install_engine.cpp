@@ -9,7 +9,7 @@
 #include "common/shell.h"
 #include "common/win32.h"
 #include "common/win32_error.h"
-#include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "core/uninstall_log.h"
 #include "core/zip_reader.h"

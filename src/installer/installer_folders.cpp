@@ -6,7 +6,7 @@
 #include "common/handles.h"
 #include "common/ini.h"
 #include "common/win32.h"
-#include "core/path_macros.h"
+#include "core/paths.h"
 
 namespace zirk {
 
@@ -53,25 +53,20 @@ ProgramFilesProbe SystemProgramFilesProbe() {
 }
 
 std::string DetectProgramFilesDir(const ProgramFilesProbe& probe) {
+    static constexpr char kProgramFiles[] = "\\Program Files";
     if (probe.registryValue) {
         std::optional<std::string> value = probe.registryValue();
         if (value && !value->empty()) {
             return *value;
         }
     }
-    for (char drive = 'C'; drive <= 'Z'; ++drive) {
-        const std::string folder = std::string(1, drive) + ":\\Program Files";
-        if (probe.folderExists(folder)) {
-            return folder;
-        }
+    const std::string withProgramFiles = FirstDrive(
+        [&probe](const std::string& drive) { return probe.folderExists(drive + kProgramFiles); });
+    if (!withProgramFiles.empty()) {
+        return withProgramFiles + kProgramFiles;
     }
-    for (char drive = 'C'; drive <= 'Z'; ++drive) {
-        const std::string root = std::string(1, drive) + ":";
-        if (probe.folderExists(root + "\\")) {
-            return root;
-        }
-    }
-    return std::string();
+    return FirstDrive(
+        [&probe](const std::string& drive) { return probe.folderExists(drive + "\\"); });
 }
 
 void ReadInstallerSettings(InstallParams& params, const std::string& iniPath,

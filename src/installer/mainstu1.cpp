@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "forms/tinstf1_layout.h"
 #include "installer/installer_folders.h"

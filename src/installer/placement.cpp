@@ -5,7 +5,7 @@
 
 #include "common/files.h"
 #include "common/win32.h"
-#include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "installer/install_engine.h"
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/files.h"
+#include "core/paths.h"
 #include "core/setup_command_line.h"
 #include "core/text.h"
 #include "forms/tform1_layout.h"

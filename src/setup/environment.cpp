@@ -1,6 +1,7 @@
 #include "setup/environment.h"
 
 #include "common/files.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "setup/results_file.h"
 
@@ -12,16 +13,6 @@ constexpr char kExecutableName[] = "ZirkQRX.exe";
 
 std::string ResetCaption() {
     return Ru("Сброс");
-}
-
-// The folder part of a path with its trailing backslash ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\:/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-    return path.substr(FolderOf(path).size());
 }
 
 }  // namespace
@@ -81,7 +72,9 @@ EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
     if (envNumber != kZirkEnvironment) {
         return view;
     }
-    const std::string folder = FolderOf(envir.ExePath);
+    // The executable's folder with its separator, so that names append.
+    const std::string folder =
+        envir.ExePath.substr(0, envir.ExePath.size() - FileNameOf(envir.ExePath).size());
     if (!FileExists(folder + envir.MarkerFile)) {
         CopyFileOver(state.SetupDir + envir.MarkerFile, folder + envir.MarkerFile);
     }

@@ -3,16 +3,10 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/win32.h"
+#include "core/paths.h"
 
 namespace zirk {
 namespace {
-
-std::string WithoutTrailingBackslash(std::string_view folder) {
-    if (!folder.empty() && folder.back() == '\\') {
-        folder.remove_suffix(1);
-    }
-    return std::string(folder);
-}
 
 std::string CurrentDirectory() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -66,9 +60,9 @@ bool WriteRecord(HANDLE file, std::string_view record) {
 // directory, one trailing backslash is dropped.
 std::string HeaderFolder(std::string_view folder) {
     if (folder.empty()) {
-        return WithoutTrailingBackslash(CurrentDirectory());
+        return RemoveTrailingBackslash(CurrentDirectory());
     }
-    return WithoutTrailingBackslash(folder);
+    return RemoveTrailingBackslash(folder);
 }
 
 struct OwnerRecordRead {
@@ -166,7 +160,7 @@ std::string ReadResultsOwner(std::string_view folder) {
 
 void CreateResultsFile(std::string_view folder, std::string_view owner, std::string_view suffix,
                        std::string_view setupDir, RandomGenerator& random) {
-    const std::string setupFolder = WithoutTrailingBackslash(setupDir);
+    const std::string setupFolder = RemoveTrailingBackslash(setupDir);
     const std::string header = BuildResultsHeader(
         owner, suffix, FolderRecordText(ShortPathName(setupFolder), setupFolder), random);
 

@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/win32.h"
+#include "core/paths.h"
 #include "core/setup_command_line.h"
 #include "core/setup_samples_report.h"
 #include "core/text.h"

@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/ini.h"
 #include "common/win32.h"
+#include "core/paths.h"
 #include "core/setup_command_line.h"
 #include "core/text.h"
 #include "setup/results_file.h"

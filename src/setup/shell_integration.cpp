@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/shell.h"
+#include "core/paths.h"
 #include "core/setup_command_line.h"
 
 namespace zirk {

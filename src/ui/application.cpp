@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/files.h"
-#include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "ui/controls.h"
 #include "ui/form.h"

@@ -67,36 +67,5 @@ TEST(ExpandStartDir, BareDriveGetsItsBackslash) {
     }
 }
 
-TEST(PathParts, FolderFileNameAndExtension) {
-    struct Case {
-        const char* path;
-        const char* folder;
-        const char* name;
-        const char* ini;
-    } cases[] = {
-        {"D:\\dist\\setup.exe", "D:\\dist", "setup.exe", "D:\\dist\\setup.ini"},
-        {"E:\\setup.exe", "E:", "setup.exe", "E:\\setup.ini"},
-        {"C:\\a.b\\setup", "C:\\a.b", "setup", "C:\\a.b\\setup.ini"},
-        {"C:\\x\\my.setup.exe", "C:\\x", "my.setup.exe", "C:\\x\\my.setup.ini"},
-        {"C:\\x\\name.", "C:\\x", "name.", "C:\\x\\name.ini"},
-        {"setup.exe", "", "setup.exe", "setup.ini"},
-        {"\\\\srv\\share\\ZIRKInst.exe", "\\\\srv\\share", "ZIRKInst.exe",
-         "\\\\srv\\share\\ZIRKInst.ini"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
-        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
-        EXPECT_EQ(ReplaceExtension(c.path, ".ini"), c.ini) << c.path;
-    }
-}
-
-TEST(PathParts, RemoveOneTrailingBackslash) {
-    EXPECT_EQ(RemoveTrailingBackslash("C:\\ZIRK\\"), "C:\\ZIRK");
-    EXPECT_EQ(RemoveTrailingBackslash("C:\\ZIRK\\\\"), "C:\\ZIRK\\");
-    EXPECT_EQ(RemoveTrailingBackslash("E:\\"), "E:");
-    EXPECT_EQ(RemoveTrailingBackslash("C:\\ZIRK"), "C:\\ZIRK");
-    EXPECT_EQ(RemoveTrailingBackslash(""), "");
-}
-
 }  // namespace
 }  // namespace zirk

@@ -75,13 +75,5 @@ TEST(SetupNames, UserNameFromLogin) {
     EXPECT_EQ(UserNameFromLogin(std::string()), "");
 }
 
-TEST(SetupNames, Paths) {
-    EXPECT_EQ(WithTrailingBackslash("D:\\Work"), "D:\\Work\\");
-    EXPECT_EQ(WithTrailingBackslash("D:\\"), "D:\\");
-    EXPECT_EQ(WithTrailingBackslash(""), "");
-    EXPECT_EQ(JoinPath("D:\\Work", "SAMPLES"), "D:\\Work\\SAMPLES");
-    EXPECT_EQ(JoinPath("D:\\", "SAMPLES"), "D:\\SAMPLES");
-}
-
 }  // namespace
 }  // namespace zirk

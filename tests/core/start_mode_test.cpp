@@ -36,14 +36,5 @@ TEST(StartMode, FileNameDecides) {
     }
 }
 
-TEST(StartMode, FileNamePartAfterLastBackslashOrColon) {
-    EXPECT_EQ(FileNamePart("C:\\a\\b.exe"), "b.exe");
-    EXPECT_EQ(FileNamePart("C:b.exe"), "b.exe");
-    EXPECT_EQ(FileNamePart("b.exe"), "b.exe");
-    EXPECT_EQ(FileNamePart("C:\\a\\"), "");
-    // A forward slash is part of the name, as the system reports its paths with backslashes.
-    EXPECT_EQ(FileNamePart("C:\\a/b.exe"), "a/b.exe");
-}
-
 }  // namespace
 }  // namespace zirk

@@ -9,7 +9,7 @@
 #include "../helpers/installer_sandbox.h"
 #include "common/files.h"
 #include "common/handles.h"
-#include "core/path_macros.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "installer/install_engine.h"
 
