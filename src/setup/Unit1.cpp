@@ -1,7 +1,5 @@
 #include "setup/Unit1.h"
 
-#include <commdlg.h>
-
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -20,6 +18,7 @@
 #include "ui/application.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
+#include "ui/open_file_dialog.h"
 
 namespace zirk {
 
@@ -471,12 +470,10 @@ void TForm1::Button14Click() {
             if (dialog == nullptr) {
                 return;
             }
-            dialog->SetCaption(Ru("Создание файла результатов"));
-            dialog->Edit1.SetText(state_.WorkLabel.empty() ? state_.UserName : state_.WorkLabel);
-            dialog->Button1.SetEnabled(!dialog->Edit1.Text().empty());
-            dialog->Edit1.SetFocus();
-            if (dialog->ShowModal() == ModalResult::OK) {
-                state_.WorkLabel = Trim(dialog->Edit1.Text());
+            const std::optional<std::string> owner =
+                dialog->AskOwnerName(state_.WorkLabel.empty() ? state_.UserName : state_.WorkLabel);
+            if (owner) {
+                state_.WorkLabel = Trim(*owner);
                 // A failure goes to the default handler; the page then
                 // stays as it was until its next refresh.
                 CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.WorkLabel, "",
@@ -504,38 +501,12 @@ void TForm1::Button5Click(Control& sender) {
     if (!dialog) {
         return;
     }
-    // The filter "description|pattern" as the system wants it: pairs ended
-    // by zeros, the list by one more.
-    std::wstring filter = Wide(dialog->Filter);
-    for (wchar_t& c : filter) {
-        if (c == L'|') {
-            c = L'\0';
-        }
-    }
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring initialDir = Wide(dialog->InitialDir);
-    const std::wstring title = Wide(dialog->Title);
-    const std::wstring defaultExt = Wide(dialog->DefaultExt);
-    std::wstring file(32768, L'\0');
-    OPENFILENAMEW request{};
-    request.lStructSize = sizeof(request);
-    request.hwndOwner = Handle();
-    request.lpstrFilter = filter.c_str();
-    request.nFilterIndex = 1;
-    request.lpstrFile = file.data();
-    request.nMaxFile = static_cast<DWORD>(file.size());
-    request.lpstrInitialDir = initialDir.c_str();
-    request.lpstrTitle = title.c_str();
-    request.lpstrDefExt = defaultExt.c_str();
-    request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
-                    OFN_EXPLORER | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&request)) {
+    const std::optional<std::string> file = ChooseFileToOpen(
+        Handle(), {dialog->InitialDir, dialog->Title, dialog->Filter, dialog->DefaultExt});
+    if (!file) {
         return;
     }
-    file.resize(wcsnlen(file.c_str(), file.size()));
-    ApplyEnvironmentView(kZirkEnvironment,
-                         TakeChosenExecutable(state_, kZirkEnvironment, Narrow(file)));
+    ApplyEnvironmentView(kZirkEnvironment, TakeChosenExecutable(state_, kZirkEnvironment, *file));
 }
 
 SetupAnswer TForm1::AskYesNoCancel(const std::string& text) {
