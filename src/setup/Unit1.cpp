@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "common/files.h"
-#include "core/setup_command_line.h"
 #include "core/text.h"
 #include "forms/tform1_layout.h"
 #include "setup/Unit3.h"
@@ -15,6 +14,7 @@
 #include "setup/samples.h"
 #include "setup/setup_settings.h"
 #include "setup/shell_integration.h"
+#include "setup/work_directory.h"
 #include "ui/application.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
@@ -25,6 +25,41 @@ namespace zirk {
 namespace {
 
 constexpr char kExecutableName[] = "ZirkQRX.exe";
+
+enum class Tint { Kept, Red, Black };
+
+// How the working-directory page shows each state of the directory. A
+// missing caption keeps what the button shows: a directory that vanished
+// leaves its buttons and its owner line as they were.
+struct WorkPageLook {
+    WorkState state;
+    const char* status;  // Label12
+    bool statusRed;
+    const char* dirButton;   // Button13
+    const char* fileButton;  // Button14, enabled whenever it gets a caption
+    bool showOwner;          // StaticText4 gets the owner's name
+    Tint ownerTint;          // StaticText4's letters
+    bool samplesEnabled;     // Button12
+    bool done;               // Button26 says "Готово" while the page shows, else "Выход"
+};
+
+// clang-format off
+constexpr WorkPageLook kWorkPageLooks[] = {
+    {.state = WorkState::NoDirectory,   .status = "\r\nПеред началом работы с задачником необходимо указать рабочий каталог.", .statusRed = true, .dirButton = nullptr, .fileButton = nullptr, .showOwner = false, .ownerTint = Tint::Kept, .samplesEnabled = false, .done = false},
+    {.state = WorkState::NoResultsFile, .status = "\r\nРабочий каталог не содержит файла результатов.", .statusRed = true, .dirButton = "Сменить [F5]", .fileButton = "Создать [F6]", .showOwner = true, .ownerTint = Tint::Kept, .samplesEnabled = true, .done = false},
+    {.state = WorkState::Damaged,       .status = "\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов заново.", .statusRed = true, .dirButton = "Сменить [F5]", .fileButton = "Удалить [F6]", .showOwner = true, .ownerTint = Tint::Red, .samplesEnabled = true, .done = false},
+    {.state = WorkState::Ready,         .status = "\r\nРабочий каталог определен и содержит все необходимые компоненты.", .statusRed = false, .dirButton = "Сменить [F5]", .fileButton = "Удалить [F6]", .showOwner = true, .ownerTint = Tint::Black, .samplesEnabled = true, .done = true},
+};
+// clang-format on
+
+const WorkPageLook& LookOf(WorkState state) {
+    for (const WorkPageLook& look : kWorkPageLooks) {
+        if (look.state == state) {
+            return look;
+        }
+    }
+    return kWorkPageLooks[0];
+}
 
 // The name users of this program have always seen for each kind of error.
 std::string ErrorTypeName(const std::exception_ptr& error) {
@@ -51,26 +86,6 @@ std::string ErrorText(const std::exception_ptr& error) {
     } catch (...) {
         return {};
     }
-}
-
-// Drive roots are probed without the system's "no disk" box.
-std::string FirstDriveRoot() {
-    const QuietDriveErrors quiet;
-    for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
-        if (DirectoryExists(root)) {
-            return root;
-        }
-    }
-    return {};
-}
-
-std::string CurrentDirectory() {
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring buffer(size, L'\0');
-    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
-    buffer.resize(length < size ? length : 0);
-    return Narrow(buffer);
 }
 
 bool StartsWithCyrillicEs(const std::string& caption) {
@@ -162,11 +177,7 @@ bool TForm1::StartUp() {
         CollectSamples(state_);
     }
 
-    if (DirectoryExists(state_.WorkDirectory) &&
-        !FileExists(ResultsFilePath(state_.WorkDirectory))) {
-        CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.UserName,
-                          "|10" + EnvironmentKey(envir), state_.SetupDir, state_.Random);
-    }
+    CreateMissingResultsFile(state_);
     RefreshWorkPage();
 
     for (TabSheet* page : PageList) {
@@ -260,75 +271,43 @@ void TForm1::EnterWorkPage() {
 }
 
 void TForm1::RefreshWorkPage() {
-    const SamplesButtonView samples = RefreshSamplesButton(state_);
-    if (samples.Hide) {
+    ApplyWorkPage(RefreshWorkDirectory(state_));
+}
+
+void TForm1::ApplyWorkPage(const WorkPageView& page) {
+    if (page.Samples.Hide) {
         Button12.SetVisible(false);
     } else {
-        Button12.SetEnabled(samples.Enabled);
-        if (samples.Caption) {
-            Button12.SetCaption(*samples.Caption);
+        Button12.SetEnabled(page.Samples.Enabled);
+        if (page.Samples.Caption) {
+            Button12.SetCaption(*page.Samples.Caption);
         }
     }
-    const TemplatesGroupView templates = RefreshTemplatesGroup(state_);
-    GroupBox2.SetVisible(templates.Visible);
-    Button20.SetEnabled(templates.AddEnabled);
+    GroupBox2.SetVisible(page.Templates.Visible);
+    Button20.SetEnabled(page.Templates.AddEnabled);
 
-    const bool haveDirectory = DirectoryExists(state_.WorkDirectory);
-    Button12.SetEnabled(haveDirectory);
-    if (!haveDirectory) {
-        // NoDirectory. A problem is always shown red, also when the folder
-        // vanished while the page showed a good state.
-        state_.WorkDirectory.clear();
-        Edit6.SetCaption("");
-        Button13.SetEnabled(true);
-        Label12.SetRed(true);
-        Label12.SetCaption(
-            Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
-        state_.SelectedEnvironment.clear();
-        Button26.SetCaption(Ru("Выход"));
-        return;
-    }
-
-    std::string shown = state_.WorkDirectory;
-    if (!shown.empty() && shown.back() == ':') {
-        shown += '\\';
-    }
-    Edit6.SetCaption(shown);
+    const WorkPageLook& look = LookOf(page.Work.State);
+    Button12.SetEnabled(look.samplesEnabled);
+    Edit6.SetCaption(page.Work.Shown);
     Button13.SetEnabled(true);
-    Button13.SetCaption(Ru("Сменить [F5]"));
-    Button14.SetEnabled(true);
-    const std::string owner = ReadResultsOwner(shown);
-    StaticText4.SetCaption(owner);
-    state_.SelectedEnvironment = state_.EnvirTable.at(kZirkEnvironment).DisplayName;
-
-    if (!FileExists(ResultsFilePath(state_.WorkDirectory))) {
-        Button14.SetCaption(Ru("Создать [F6]"));
-        Label12.SetRed(true);
-        Label12.SetCaption(Ru("\r\nРабочий каталог не содержит файла результатов."));
-        Button26.SetCaption(Ru("Выход"));
-        return;
+    if (look.dirButton != nullptr) {
+        Button13.SetCaption(Ru(look.dirButton));
     }
-    if (owner.empty()) {
-        Button14.SetCaption(Ru("Удалить [F6]"));
-        StaticText4.SetRed(true);
-        Label12.SetRed(true);
-        Label12.SetCaption(
-            Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего "
-               "создать файл результатов заново."));
-        Button26.SetCaption(Ru("Выход"));
-        return;
+    if (look.fileButton != nullptr) {
+        Button14.SetEnabled(true);
+        Button14.SetCaption(Ru(look.fileButton));
     }
-
-    const TEnvir& envir = state_.EnvirTable.at(SelectedEnvNumber(state_));
-    state_.CurrentEnvCode = envir.Code;
-    state_.CurrentEnvNumber = envir.Version;
-    SetResultsEnvironment(state_.WorkDirectory, 0, EnvironmentKey(envir));
-    CreateWorkShortcut(state_);
-    Button14.SetCaption(Ru("Удалить [F6]"));
-    StaticText4.SetRed(false);
-    Label12.SetRed(false);
-    Label12.SetCaption(Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
-    if (PageControl1.ActivePage() == &TabSheet3) {
+    if (look.showOwner) {
+        StaticText4.SetCaption(page.Work.Owner);
+    }
+    if (look.ownerTint != Tint::Kept) {
+        StaticText4.SetRed(look.ownerTint == Tint::Red);
+    }
+    Label12.SetRed(look.statusRed);
+    Label12.SetCaption(Ru(look.status));
+    if (!look.done) {
+        Button26.SetCaption(Ru("Выход"));
+    } else if (PageControl1.ActivePage() == &TabSheet3) {
         Button26.SetCaption(Ru("Готово"));
     }
 }
@@ -432,17 +411,7 @@ void TForm1::Button12Click() {
 }
 
 void TForm1::Button13Click() {
-    std::string folder;
-    if (StartsWithCyrillicEs(Button13.Caption())) {
-        folder = state_.WorkDirectory.empty() ? CurrentDirectory() : state_.WorkDirectory;
-    } else {
-        folder = FirstDriveRoot();
-        if (folder.empty()) {
-            folder = CurrentDirectory();
-        } else {
-            SetCurrentDirectoryW(Wide(folder).c_str());
-        }
-    }
+    std::string folder = FolderToChooseFrom(state_, StartsWithCyrillicEs(Button13.Caption()));
     FolderDialogOptions options;
     options.allowCreate = true;
     options.prompt = true;
@@ -450,13 +419,7 @@ void TForm1::Button13Click() {
     if (!SelectDirectory(folder, options)) {
         return;
     }
-    bool exists = false;
-    {
-        const QuietDriveErrors quiet;
-        exists = DirectoryExists(folder);
-    }
-    if (exists) {
-        state_.WorkDirectory = folder;
+    if (TakeChosenWorkDirectory(state_, folder)) {
         RefreshWorkPage();
     } else {
         MessageDlg(Ru("Каталог \"") + folder + Ru("\" нельзя создать."), mtError, mbOK);
@@ -470,18 +433,15 @@ void TForm1::Button14Click() {
             if (dialog == nullptr) {
                 return;
             }
-            const std::optional<std::string> owner =
-                dialog->AskOwnerName(state_.WorkLabel.empty() ? state_.UserName : state_.WorkLabel);
+            const std::optional<std::string> owner = dialog->AskOwnerName(OwnerToSuggest(state_));
             if (owner) {
-                state_.WorkLabel = Trim(*owner);
                 // A failure goes to the default handler; the page then
                 // stays as it was until its next refresh.
-                CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.WorkLabel, "",
-                                  state_.SetupDir, state_.Random);
+                CreateWorkResultsFile(state_, *owner);
             }
         } else if (MessageDlg(Ru("Удалить файл результатов Results.qrx из рабочего каталога?"),
                               mtConfirmation, mbYes | mbNo) == ModalResult::Yes) {
-            if (!DeleteResultsFile(state_.WorkDirectory)) {
+            if (!DeleteWorkResultsFile(state_)) {
                 MessageDlg(Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он "
                               "заблокирован одним из работающих приложений.\r\nПопытайтесь "
                               "удалить этот файл самостоятельно."),

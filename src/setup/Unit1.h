@@ -15,11 +15,20 @@
 namespace zirk {
 
 struct EnvironmentView;
+struct WorkPageView;
 
 class TForm1 : public Form, private SetupUser {
 public:
     TForm1();
 
+    const SetupState& State() const { return state_; }
+
+protected:
+    void FormCreate() override;
+    void FormClose(CloseAction& action) override;
+    void FormKeyDown(unsigned short& key, unsigned shift) override;
+
+private:
     // Frame.
     Panel Panel7{*this, "Panel7"};            // caption of the current page
     Panel Panel8{*this, "Panel8"};            // button bar
@@ -48,17 +57,6 @@ public:
     Button Button33{*this, "Button33"};            // browse
     StaticText StaticText9{*this, "StaticText9"};  // environment status
 
-    const SetupState& State() const { return state_; }
-
-    void ShowPage(int n);
-    void RefreshWorkPage();
-
-protected:
-    void FormCreate() override;
-    void FormClose(CloseAction& action) override;
-    void FormKeyDown(unsigned short& key, unsigned shift) override;
-
-private:
     void Button1Click();
     void Button24Click();
     void Button25Click();
@@ -75,7 +73,10 @@ private:
     bool StartUp();
     // The window is never shown and nothing is saved at exit.
     void EndAtStart();
+    void ShowPage(int n);
     void EnterWorkPage();
+    void RefreshWorkPage();
+    void ApplyWorkPage(const WorkPageView& page);
     void ApplyEnvironmentView(int envNumber, const EnvironmentView& view);
     int ActivePageNumber() const;
 

@@ -103,6 +103,23 @@ inline std::string UnixPath(const std::string& path) {
     return result;
 }
 
+// The process's current folder, put back when the object goes: the setup
+// changes it, and a folder in use cannot be removed.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() {
+        const DWORD size = GetCurrentDirectoryW(0, nullptr);
+        saved_.resize(size);
+        saved_.resize(GetCurrentDirectoryW(size, saved_.data()));
+    }
+    ~CurrentFolderKept() { SetCurrentDirectoryW(saved_.c_str()); }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::wstring saved_;
+};
+
 // Answers questions from a script and records every message.
 class ScriptedUser : public SetupUser {
 public:
