@@ -1,20 +1,13 @@
 #include "setup/Unit1.h"
 
-#include <exception>
-#include <new>
-#include <stdexcept>
-
 #include "common/files.h"
 #include "core/text.h"
 #include "forms/tform1_layout.h"
 #include "setup/Unit3.h"
 #include "setup/Unit4.h"
 #include "setup/environment.h"
-#include "setup/results_file.h"
-#include "setup/samples.h"
 #include "setup/setup_settings.h"
-#include "setup/shell_integration.h"
-#include "setup/work_directory.h"
+#include "setup/startup.h"
 #include "ui/application.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
@@ -23,8 +16,6 @@
 namespace zirk {
 
 namespace {
-
-constexpr char kExecutableName[] = "ZirkQRX.exe";
 
 enum class Tint { Kept, Red, Black };
 
@@ -61,33 +52,6 @@ const WorkPageLook& LookOf(WorkState state) {
     return kWorkPageLooks[0];
 }
 
-// The name users of this program have always seen for each kind of error.
-std::string ErrorTypeName(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const InOutError&) {
-        return InOutError::TypeName();
-    } catch (const Win32Error&) {
-        return "EOSError";
-    } catch (const std::out_of_range&) {
-        return "ERangeError";
-    } catch (const std::bad_alloc&) {
-        return "EOutOfMemory";
-    } catch (...) {
-        return "Exception";
-    }
-}
-
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return {};
-    }
-}
-
 bool StartsWithCyrillicEs(const std::string& caption) {
     // "С" of "Сменить", "Создать": the caption is the state.
     return !caption.empty() && caption.compare(0, 1, Ru("С")) == 0;
@@ -110,85 +74,40 @@ TForm1::TForm1() : Form(kTForm1Layout) {
 
 void TForm1::FormCreate() {
     Label21.SetCaption(Ru("Файл результатов Results.qrx:"));
-    bool started = false;
-    try {
-        started = StartUp();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        MessageDlg(Ru("При загрузке программы ZIRKSetup возникла системная ошибка ") +
-                       ErrorTypeName(error) + Ru("\r\nс диагностикой \"") + ErrorText(error) +
-                       Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для "
-                          "записи (например, с компакт-диска)."),
-                   mtError, mbOK);
-    }
-    if (!started || state_.FastMode) {
-        EndAtStart();
-    }
-}
-
-bool TForm1::StartUp() {
-    const std::string exePath = GetModuleFilePath();
-    state_.SetupDir = exePath.substr(0, exePath.find_last_of("\\/:") + 1);
+    // The title first: the start's messages carry it.
     App().SetTitle("ZIRK-XL4 Setup");
     SetCaption(App().Title() + Ru(" - настройка задачника"));
-
-    if (!FileExists(state_.SetupDir + kExecutableName)) {
-        MessageDlg(Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить процедуру "
-                      "установки."),
-                   mtError, mbOK);
-        return false;
+    const StartUpView start = StartUp(state_, *this, GetModuleFilePath(), ProcessArguments());
+    switch (start.Outcome) {
+        case StartOutcome::GoOn:
+            ApplyStartUp(start);
+            return;
+        case StartOutcome::Guard:
+            MessageDlg(start.GuardMessage, mtError, mbOK);
+            break;
+        case StartOutcome::EndQuietly:
+            break;
     }
-    FillEnvironmentTable(state_);
-    ReadCommandLine(state_, ProcessArguments());
-    ImportSettings(state_);
+    EndAtStart();
+}
 
-    TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
+void TForm1::ApplyStartUp(const StartUpView& start) {
+    const TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
     TabSheet11.SetCaption(Ru("Настройка задачника для системы ") + envir.DisplayName);
     Label24.SetCaption(Ru("Исполняемый файл среды программирования ") + envir.DisplayName + ":");
-    const bool anyPresent = MarkPresentEnvironments(state_);
     TabSheet11.SetTabVisible(false);
-    if (!anyPresent) {
-        MessageDlg(Ru("Не найдены компоненты, необходимые для правильной работы\r\nсистемы Zirk "
-                      "Studio. Необходимо повторить процедуру установки."),
-                   mtError, mbOK);
-        return false;
-    }
-
     PageList = {&TabSheet3};
     PageCount = 1;
-    SetCurrentDirectoryW(Wide(state_.SetupDir).c_str());
-    LoadSettings(state_, *this);
-
-    const EnvironmentCode code = ReadResultsEnvironment(state_.SetupDir);
-    state_.CurrentEnvCode = code.letters;
-    state_.CurrentEnvNumber = code.number;
-
-    for (auto& [number, environment] : state_.EnvirTable) {
-        if (!environment.Present) {
-            continue;
-        }
-        Button33.SetVisible(SearchMissingExecutable(state_, number));
-        ApplyEnvironmentView(number, RefreshEnvironmentStatus(state_, number));
+    for (const StartUpView::Environment& environment : start.Environments) {
+        Button33.SetVisible(environment.BrowseVisible);
+        ApplyEnvironmentView(environment.Number, environment.View);
     }
-
-    const bool samples = SamplesFolderExists(state_);
-    Button12.SetVisible(samples);
-    if (samples) {
-        CollectSamples(state_);
-    }
-
-    CreateMissingResultsFile(state_);
-    RefreshWorkPage();
-
+    Button12.SetVisible(start.SamplesVisible);
+    ApplyWorkPage(start.WorkPage);
     for (TabSheet* page : PageList) {
         page->SetTabVisible(false);
     }
     ShowPage(1);
-
-    if (FileExists(state_.SetupDir + kExecutableName)) {
-        AssociateFileType("pas", state_.SetupDir, kExecutableName, "Pascal program");
-    }
-    return true;
 }
 
 void TForm1::EndAtStart() {

@@ -1,6 +1,6 @@
 // The setup's main window: a frame of pages (title panel, pages whose tabs
-// are never shown, button bar) that runs the whole start-up of the setup
-// while it is created, and the working-directory page.
+// are never shown, button bar) that shows what the setup's start found, and
+// the working-directory page.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@
 namespace zirk {
 
 struct EnvironmentView;
+struct StartUpView;
 struct WorkPageView;
 
 class TForm1 : public Form, private SetupUser {
@@ -69,8 +70,7 @@ private:
     void TabSheet3Enter();
     void TabSheet3Exit();
 
-    // The start-up steps that run under the guard; false: end at start.
-    bool StartUp();
+    void ApplyStartUp(const StartUpView& start);
     // The window is never shown and nothing is saved at exit.
     void EndAtStart();
     void ShowPage(int n);
