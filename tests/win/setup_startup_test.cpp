@@ -16,6 +16,7 @@
 namespace zirk {
 namespace {
 
+using testing::CurrentFolder;
 using testing::CurrentFolderKept;
 using testing::IniValue;
 using testing::PutFile;
@@ -31,12 +32,6 @@ std::string ClassesValue(const std::string& key) {
         opened.ReadString("", value);
     }
     return value;
-}
-
-std::string CurrentFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-    return Narrow(std::wstring_view(buffer, length));
 }
 
 TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {

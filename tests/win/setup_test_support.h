@@ -103,6 +103,12 @@ inline std::string UnixPath(const std::string& path) {
     return result;
 }
 
+inline std::string CurrentFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
+    return Narrow(std::wstring_view(buffer, length < MAX_PATH ? length : 0));
+}
+
 // The process's current folder, put back when the object goes: the setup
 // changes it, and a folder in use cannot be removed.
 class CurrentFolderKept {

@@ -14,6 +14,7 @@
 namespace zirk {
 namespace {
 
+using testing::CurrentFolder;
 using testing::CurrentFolderKept;
 using testing::PutFile;
 using testing::ReadWholeFile;
@@ -171,9 +172,7 @@ TEST(SetupWorkDirectory, ChooserStartsWhereTheButtonSays) {
     EXPECT_EQ(FolderToChooseFrom(setup.state, true), setup.state.SetupDir + "Work");
     // "Определить": the first drive root, which becomes current.
     EXPECT_EQ(FolderToChooseFrom(setup.state, false), "C:\\");
-    wchar_t current[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, current);
-    EXPECT_EQ(std::wstring(current), L"C:\\");
+    EXPECT_EQ(CurrentFolder(), "C:\\");
 }
 
 TEST(SetupWorkDirectory, OnlyAnExistingChosenFolderIsTaken) {
