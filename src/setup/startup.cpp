@@ -54,7 +54,7 @@ std::string GuardMessage(const std::exception_ptr& error) {
 
 // The steps under the guard.
 void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::string& programPath,
-              const std::vector<std::string>& args) {
+              const std::vector<std::string>& args, HKEY classesRoot) {
     state.SetupDir = programPath.substr(0, programPath.find_last_of("\\/:") + 1);
     if (!FileExists(state.SetupDir + kExecutableName)) {
         user.ShowMessage(SetupMessageKind::Error,
@@ -99,7 +99,7 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
     view.WorkPage = RefreshWorkDirectory(state);
 
     if (FileExists(state.SetupDir + kExecutableName)) {
-        AssociateFileType("pas", state.SetupDir, kExecutableName, "Pascal program");
+        AssociateFileType("pas", state.SetupDir, kExecutableName, "Pascal program", classesRoot);
     }
     view.Outcome = state.FastMode ? StartOutcome::EndQuietly : StartOutcome::GoOn;
 }
@@ -107,10 +107,10 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
 }  // namespace
 
 StartUpView StartUp(SetupState& state, SetupUser& user, const std::string& programPath,
-                    const std::vector<std::string>& args) {
+                    const std::vector<std::string>& args, HKEY classesRoot) {
     StartUpView view;
     try {
-        RunSteps(view, state, user, programPath, args);
+        RunSteps(view, state, user, programPath, args, classesRoot);
     } catch (...) {
         view.Outcome = StartOutcome::Guard;
         view.GuardMessage = GuardMessage(std::current_exception());

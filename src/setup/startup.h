@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32.h"
 #include "setup/environment.h"
 #include "setup/setup_state.h"
 #include "setup/setup_user.h"
@@ -35,10 +36,11 @@ struct StartUpView {
 };
 
 // Runs the start for the program at programPath with the arguments (without
-// the program's own name). The process's current folder becomes SetupDir.
-// Missing parts are reported through user; the outcome of any failure is
-// Guard, with the text users of this program have always seen.
+// the program's own name). The process's current folder becomes SetupDir;
+// the file type goes under classesRoot. Missing parts are reported through
+// user; the outcome of any failure is Guard, with the text users of this
+// program have always seen.
 StartUpView StartUp(SetupState& state, SetupUser& user, const std::string& programPath,
-                    const std::vector<std::string>& args);
+                    const std::vector<std::string>& args, HKEY classesRoot = HKEY_CLASSES_ROOT);
 
 }  // namespace zirk

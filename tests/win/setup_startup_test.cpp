@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "../helpers/classes_keys.h"
 #include "common/files.h"
 #include "common/handles.h"
 #include "core/text.h"
@@ -18,21 +17,14 @@ namespace {
 
 using testing::CurrentFolder;
 using testing::CurrentFolderKept;
+using testing::DefaultValue;
 using testing::IniValue;
 using testing::PutFile;
 using testing::ReadWholeFile;
+using testing::ScratchRoot;
 using testing::ScriptedUser;
 using testing::SetupFolder;
 using testing::TestFolder;
-
-std::string ClassesValue(const std::string& key) {
-    RegKey opened = RegKey::Open(HKEY_CLASSES_ROOT, key);
-    std::string value = "<missing>";
-    if (opened) {
-        opened.ReadString("", value);
-    }
-    return value;
-}
 
 TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
     struct Case {
@@ -75,7 +67,7 @@ TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
 TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
     for (const bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick" : "window");
-        const testing::ClassesKeysRestored restored(testing::PascalFileType());
+        const ScratchRoot classes;
         const CurrentFolderKept kept;
         SetupFolder setup;
         TestFolder work;
@@ -86,7 +78,7 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         const std::vector<std::string> args =
             quick ? std::vector<std::string>{"-fast"} : std::vector<std::string>{};
 
-        const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", args);
+        const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", args, classes.Get());
         EXPECT_EQ(view.Outcome, quick ? StartOutcome::EndQuietly : StartOutcome::GoOn);
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(state.SetupDir, setup.state.SetupDir);
@@ -105,7 +97,7 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         EXPECT_EQ(header.owner, state.UserName);
         EXPECT_EQ(header.envCode, "ZIRK1");
         EXPECT_TRUE(FileExists(work / "ZirkQRX.lnk"));
-        EXPECT_EQ(ClassesValue("pas\\Shell\\Open\\command"),
+        EXPECT_EQ(DefaultValue(classes.Get(), "pas\\Shell\\Open\\command"),
                   "\"" + setup / "ZirkQRX.exe" + "\" \"%1\"");
         // Settings are saved at close only.
         EXPECT_EQ(ReadWholeFile(setup / "XL.INI"), settings);
@@ -114,15 +106,15 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
 }
 
 TEST(SetupStartUp, ImportFolderOnTheCommandLineBringsItsSettings) {
-    const testing::ClassesKeysRestored restored(testing::PascalFileType());
+    const ScratchRoot classes;
     const CurrentFolderKept kept;
     SetupFolder setup;
     TestFolder travel;
     PutFile(travel / "xl.ini", "[Work Directory]\r\nLabel=Travelling\r\n");
     ScriptedUser user;
     SetupState state;
-    const StartUpView view =
-        StartUp(state, user, setup / "ZIRKSetup.exe", {travel.Path(), travel / "missing"});
+    const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe",
+                                     {travel.Path(), travel / "missing"}, classes.Get());
     EXPECT_EQ(view.Outcome, StartOutcome::GoOn);
     EXPECT_EQ(state.ImportDir, travel.Path());
     EXPECT_EQ(state.WorkLabel, "Travelling");
@@ -131,7 +123,7 @@ TEST(SetupStartUp, ImportFolderOnTheCommandLineBringsItsSettings) {
 }
 
 TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
-    const testing::ClassesKeysRestored restored(testing::PascalFileType());
+    const ScratchRoot classes;
     const CurrentFolderKept kept;
     SetupFolder setup;
     // The results file beside the executable cannot be made where a folder
@@ -139,7 +131,7 @@ TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
     ASSERT_TRUE(CreateDir(setup / "Results.qrx"));
     ScriptedUser user;
     SetupState state;
-    const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", {});
+    const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", {}, classes.Get());
     EXPECT_EQ(view.Outcome, StartOutcome::Guard);
     EXPECT_TRUE(user.messages.empty());
     const std::string head =
@@ -152,8 +144,7 @@ TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
     EXPECT_EQ(view.GuardMessage.substr(0, head.size()), head);
     EXPECT_EQ(view.GuardMessage.substr(view.GuardMessage.size() - tail.size()), tail);
     // The steps after the failed one do not run.
-    EXPECT_EQ(ClassesValue("pas\\Shell\\Open\\command").find(setup.state.SetupDir),
-              std::string::npos);
+    EXPECT_EQ(DefaultValue(classes.Get(), ".pas"), "<missing>");
 }
 
 }  // namespace
