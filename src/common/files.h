@@ -49,6 +49,9 @@ private:
 // Full path of the running executable, as the system reports it.
 std::string GetModuleFilePath();
 
+// The process's current directory, however long; empty when it cannot be read.
+std::string CurrentDirectory();
+
 // Removes the read-only attribute of a file and keeps the others. Nothing
 // happens when the file does not exist.
 void ClearReadOnly(std::string_view path);

@@ -1,78 +1,55 @@
 #include "setup/Unit1.h"
 
-#include <commdlg.h>
-
-#include <exception>
-#include <new>
-#include <stdexcept>
-
 #include "common/files.h"
-#include "core/paths.h"
-#include "core/setup_command_line.h"
 #include "core/text.h"
 #include "forms/tform1_layout.h"
 #include "setup/Unit3.h"
 #include "setup/Unit4.h"
 #include "setup/environment.h"
-#include "setup/results_file.h"
-#include "setup/samples.h"
 #include "setup/setup_settings.h"
-#include "setup/shell_integration.h"
+#include "setup/startup.h"
 #include "ui/application.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
+#include "ui/open_file_dialog.h"
 
 namespace zirk {
 
 namespace {
 
-constexpr char kExecutableName[] = "ZirkQRX.exe";
+enum class Tint { Kept, Red, Black };
 
-// The name users of this program have always seen for each kind of error.
-std::string ErrorTypeName(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const InOutError&) {
-        return InOutError::TypeName();
-    } catch (const Win32Error&) {
-        return "EOSError";
-    } catch (const std::out_of_range&) {
-        return "ERangeError";
-    } catch (const std::bad_alloc&) {
-        return "EOutOfMemory";
-    } catch (...) {
-        return "Exception";
-    }
-}
+// How the working-directory page shows each state of the directory. A
+// missing caption keeps what the button shows: a directory that vanished
+// leaves its buttons and its owner line as they were.
+struct WorkPageLook {
+    WorkState state;
+    const char* status;  // Label12
+    bool statusRed;
+    const char* dirButton;   // Button13
+    const char* fileButton;  // Button14, enabled whenever it gets a caption
+    bool showOwner;          // StaticText4 gets the owner's name
+    Tint ownerTint;          // StaticText4's letters
+    bool samplesEnabled;     // Button12
+    bool done;               // Button26 says "Готово" while the page shows, else "Выход"
+};
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return {};
-    }
-}
+// clang-format off
+constexpr WorkPageLook kWorkPageLooks[] = {
+    {.state = WorkState::NoDirectory,   .status = "\r\nПеред началом работы с задачником необходимо указать рабочий каталог.", .statusRed = true, .dirButton = nullptr, .fileButton = nullptr, .showOwner = false, .ownerTint = Tint::Kept, .samplesEnabled = false, .done = false},
+    {.state = WorkState::NoResultsFile, .status = "\r\nРабочий каталог не содержит файла результатов.", .statusRed = true, .dirButton = "Сменить [F5]", .fileButton = "Создать [F6]", .showOwner = true, .ownerTint = Tint::Kept, .samplesEnabled = true, .done = false},
+    {.state = WorkState::Damaged,       .status = "\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов заново.", .statusRed = true, .dirButton = "Сменить [F5]", .fileButton = "Удалить [F6]", .showOwner = true, .ownerTint = Tint::Red, .samplesEnabled = true, .done = false},
+    {.state = WorkState::Ready,         .status = "\r\nРабочий каталог определен и содержит все необходимые компоненты.", .statusRed = false, .dirButton = "Сменить [F5]", .fileButton = "Удалить [F6]", .showOwner = true, .ownerTint = Tint::Black, .samplesEnabled = true, .done = true},
+};
+// clang-format on
 
-// Drive roots are probed without the system's "no disk" box.
-std::string FirstDriveRoot() {
-    const QuietDriveErrors quiet;
-    for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        const std::string root = std::string(1, letter) + ":\\";
-        if (DirectoryExists(root)) {
-            return root;
+const WorkPageLook& LookOf(WorkState state) {
+    for (const WorkPageLook& look : kWorkPageLooks) {
+        if (look.state == state) {
+            return look;
         }
     }
-    return {};
-}
-
-std::string CurrentDirectory() {
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring buffer(size, L'\0');
-    const DWORD length = GetCurrentDirectoryW(size, buffer.data());
-    buffer.resize(length < size ? length : 0);
-    return Narrow(buffer);
+    return kWorkPageLooks[0];
 }
 
 bool StartsWithCyrillicEs(const std::string& caption) {
@@ -97,89 +74,40 @@ TForm1::TForm1() : Form(kTForm1Layout) {
 
 void TForm1::FormCreate() {
     Label21.SetCaption(Ru("Файл результатов Results.qrx:"));
-    bool started = false;
-    try {
-        started = StartUp();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        MessageDlg(Ru("При загрузке программы ZIRKSetup возникла системная ошибка ") +
-                       ErrorTypeName(error) + Ru("\r\nс диагностикой \"") + ErrorText(error) +
-                       Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для "
-                          "записи (например, с компакт-диска)."),
-                   mtError, mbOK);
-    }
-    if (!started || state_.FastMode) {
-        EndAtStart();
-    }
-}
-
-bool TForm1::StartUp() {
-    const std::string exePath = GetModuleFilePath();
-    state_.SetupDir = exePath.substr(0, exePath.find_last_of("\\/:") + 1);
+    // The title first: the start's messages carry it.
     App().SetTitle("ZIRK-XL4 Setup");
     SetCaption(App().Title() + Ru(" - настройка задачника"));
-
-    if (!FileExists(state_.SetupDir + kExecutableName)) {
-        MessageDlg(Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить процедуру "
-                      "установки."),
-                   mtError, mbOK);
-        return false;
+    const StartUpView start = StartUp(state_, *this, GetModuleFilePath(), ProcessArguments());
+    switch (start.Outcome) {
+        case StartOutcome::GoOn:
+            ApplyStartUp(start);
+            return;
+        case StartOutcome::Guard:
+            MessageDlg(start.GuardMessage, mtError, mbOK);
+            break;
+        case StartOutcome::EndQuietly:
+            break;
     }
-    FillEnvironmentTable(state_);
-    ReadCommandLine(state_, ProcessArguments());
-    ImportSettings(state_);
+    EndAtStart();
+}
 
-    TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
+void TForm1::ApplyStartUp(const StartUpView& start) {
+    const TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
     TabSheet11.SetCaption(Ru("Настройка задачника для системы ") + envir.DisplayName);
     Label24.SetCaption(Ru("Исполняемый файл среды программирования ") + envir.DisplayName + ":");
-    const bool anyPresent = MarkPresentEnvironments(state_);
     TabSheet11.SetTabVisible(false);
-    if (!anyPresent) {
-        MessageDlg(Ru("Не найдены компоненты, необходимые для правильной работы\r\nсистемы Zirk "
-                      "Studio. Необходимо повторить процедуру установки."),
-                   mtError, mbOK);
-        return false;
-    }
-
     PageList = {&TabSheet3};
     PageCount = 1;
-    SetCurrentDirectoryW(Wide(state_.SetupDir).c_str());
-    LoadSettings(state_, *this);
-
-    const EnvironmentCode code = ReadResultsEnvironment(state_.SetupDir);
-    state_.CurrentEnvCode = code.letters;
-    state_.CurrentEnvNumber = code.number;
-
-    for (auto& [number, environment] : state_.EnvirTable) {
-        if (!environment.Present) {
-            continue;
-        }
-        Button33.SetVisible(SearchMissingExecutable(state_, number));
-        ApplyEnvironmentView(number, RefreshEnvironmentStatus(state_, number));
+    for (const StartUpView::Environment& environment : start.Environments) {
+        Button33.SetVisible(environment.BrowseVisible);
+        ApplyEnvironmentView(environment.Number, environment.View);
     }
-
-    const bool samples = SamplesFolderExists(state_);
-    Button12.SetVisible(samples);
-    if (samples) {
-        CollectSamples(state_);
-    }
-
-    if (DirectoryExists(state_.WorkDirectory) &&
-        !FileExists(ResultsFilePath(state_.WorkDirectory))) {
-        CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.UserName,
-                          "|10" + EnvironmentKey(envir), state_.SetupDir, state_.Random);
-    }
-    RefreshWorkPage();
-
+    Button12.SetVisible(start.SamplesVisible);
+    ApplyWorkPage(start.WorkPage);
     for (TabSheet* page : PageList) {
         page->SetTabVisible(false);
     }
     ShowPage(1);
-
-    if (FileExists(state_.SetupDir + kExecutableName)) {
-        AssociateFileType("pas", state_.SetupDir, kExecutableName, "Pascal program");
-    }
-    return true;
 }
 
 void TForm1::EndAtStart() {
@@ -262,75 +190,43 @@ void TForm1::EnterWorkPage() {
 }
 
 void TForm1::RefreshWorkPage() {
-    const SamplesButtonView samples = RefreshSamplesButton(state_);
-    if (samples.Hide) {
+    ApplyWorkPage(RefreshWorkDirectory(state_));
+}
+
+void TForm1::ApplyWorkPage(const WorkPageView& page) {
+    if (page.Samples.Hide) {
         Button12.SetVisible(false);
     } else {
-        Button12.SetEnabled(samples.Enabled);
-        if (samples.Caption) {
-            Button12.SetCaption(*samples.Caption);
+        Button12.SetEnabled(page.Samples.Enabled);
+        if (page.Samples.Caption) {
+            Button12.SetCaption(*page.Samples.Caption);
         }
     }
-    const TemplatesGroupView templates = RefreshTemplatesGroup(state_);
-    GroupBox2.SetVisible(templates.Visible);
-    Button20.SetEnabled(templates.AddEnabled);
+    GroupBox2.SetVisible(page.Templates.Visible);
+    Button20.SetEnabled(page.Templates.AddEnabled);
 
-    const bool haveDirectory = DirectoryExists(state_.WorkDirectory);
-    Button12.SetEnabled(haveDirectory);
-    if (!haveDirectory) {
-        // NoDirectory. A problem is always shown red, also when the folder
-        // vanished while the page showed a good state.
-        state_.WorkDirectory.clear();
-        Edit6.SetCaption("");
-        Button13.SetEnabled(true);
-        Label12.SetRed(true);
-        Label12.SetCaption(
-            Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
-        state_.SelectedEnvironment.clear();
-        Button26.SetCaption(Ru("Выход"));
-        return;
-    }
-
-    std::string shown = state_.WorkDirectory;
-    if (!shown.empty() && shown.back() == ':') {
-        shown += '\\';
-    }
-    Edit6.SetCaption(shown);
+    const WorkPageLook& look = LookOf(page.Work.State);
+    Button12.SetEnabled(look.samplesEnabled);
+    Edit6.SetCaption(page.Work.Shown);
     Button13.SetEnabled(true);
-    Button13.SetCaption(Ru("Сменить [F5]"));
-    Button14.SetEnabled(true);
-    const std::string owner = ReadResultsOwner(shown);
-    StaticText4.SetCaption(owner);
-    state_.SelectedEnvironment = state_.EnvirTable.at(kZirkEnvironment).DisplayName;
-
-    if (!FileExists(ResultsFilePath(state_.WorkDirectory))) {
-        Button14.SetCaption(Ru("Создать [F6]"));
-        Label12.SetRed(true);
-        Label12.SetCaption(Ru("\r\nРабочий каталог не содержит файла результатов."));
-        Button26.SetCaption(Ru("Выход"));
-        return;
+    if (look.dirButton != nullptr) {
+        Button13.SetCaption(Ru(look.dirButton));
     }
-    if (owner.empty()) {
-        Button14.SetCaption(Ru("Удалить [F6]"));
-        StaticText4.SetRed(true);
-        Label12.SetRed(true);
-        Label12.SetCaption(
-            Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего "
-               "создать файл результатов заново."));
-        Button26.SetCaption(Ru("Выход"));
-        return;
+    if (look.fileButton != nullptr) {
+        Button14.SetEnabled(true);
+        Button14.SetCaption(Ru(look.fileButton));
     }
-
-    const TEnvir& envir = state_.EnvirTable.at(SelectedEnvNumber(state_));
-    state_.CurrentEnvCode = envir.Code;
-    state_.CurrentEnvNumber = envir.Version;
-    SetResultsEnvironment(state_.WorkDirectory, 0, EnvironmentKey(envir));
-    CreateWorkShortcut(state_);
-    Button14.SetCaption(Ru("Удалить [F6]"));
-    StaticText4.SetRed(false);
-    Label12.SetRed(false);
-    Label12.SetCaption(Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
-    if (PageControl1.ActivePage() == &TabSheet3) {
+    if (look.showOwner) {
+        StaticText4.SetCaption(page.Work.Owner);
+    }
+    if (look.ownerTint != Tint::Kept) {
+        StaticText4.SetRed(look.ownerTint == Tint::Red);
+    }
+    Label12.SetRed(look.statusRed);
+    Label12.SetCaption(Ru(look.status));
+    if (!look.done) {
+        Button26.SetCaption(Ru("Выход"));
+    } else if (PageControl1.ActivePage() == &TabSheet3) {
         Button26.SetCaption(Ru("Готово"));
     }
 }
@@ -434,17 +330,7 @@ void TForm1::Button12Click() {
 }
 
 void TForm1::Button13Click() {
-    std::string folder;
-    if (StartsWithCyrillicEs(Button13.Caption())) {
-        folder = state_.WorkDirectory.empty() ? CurrentDirectory() : state_.WorkDirectory;
-    } else {
-        folder = FirstDriveRoot();
-        if (folder.empty()) {
-            folder = CurrentDirectory();
-        } else {
-            SetCurrentDirectoryW(Wide(folder).c_str());
-        }
-    }
+    std::string folder = FolderToChooseFrom(state_, StartsWithCyrillicEs(Button13.Caption()));
     FolderDialogOptions options;
     options.allowCreate = true;
     options.prompt = true;
@@ -452,13 +338,7 @@ void TForm1::Button13Click() {
     if (!SelectDirectory(folder, options)) {
         return;
     }
-    bool exists = false;
-    {
-        const QuietDriveErrors quiet;
-        exists = DirectoryExists(folder);
-    }
-    if (exists) {
-        state_.WorkDirectory = folder;
+    if (TakeChosenWorkDirectory(state_, folder)) {
         RefreshWorkPage();
     } else {
         MessageDlg(Ru("Каталог \"") + folder + Ru("\" нельзя создать."), mtError, mbOK);
@@ -472,20 +352,15 @@ void TForm1::Button14Click() {
             if (dialog == nullptr) {
                 return;
             }
-            dialog->SetCaption(Ru("Создание файла результатов"));
-            dialog->Edit1.SetText(state_.WorkLabel.empty() ? state_.UserName : state_.WorkLabel);
-            dialog->Button1.SetEnabled(!dialog->Edit1.Text().empty());
-            dialog->Edit1.SetFocus();
-            if (dialog->ShowModal() == ModalResult::OK) {
-                state_.WorkLabel = Trim(dialog->Edit1.Text());
+            const std::optional<std::string> owner = dialog->AskOwnerName(OwnerToSuggest(state_));
+            if (owner) {
                 // A failure goes to the default handler; the page then
                 // stays as it was until its next refresh.
-                CreateResultsFile(WithTrailingBackslash(state_.WorkDirectory), state_.WorkLabel, "",
-                                  state_.SetupDir, state_.Random);
+                CreateWorkResultsFile(state_, *owner);
             }
         } else if (MessageDlg(Ru("Удалить файл результатов Results.qrx из рабочего каталога?"),
                               mtConfirmation, mbYes | mbNo) == ModalResult::Yes) {
-            if (!DeleteResultsFile(state_.WorkDirectory)) {
+            if (!DeleteWorkResultsFile(state_)) {
                 MessageDlg(Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он "
                               "заблокирован одним из работающих приложений.\r\nПопытайтесь "
                               "удалить этот файл самостоятельно."),
@@ -505,38 +380,12 @@ void TForm1::Button5Click(Control& sender) {
     if (!dialog) {
         return;
     }
-    // The filter "description|pattern" as the system wants it: pairs ended
-    // by zeros, the list by one more.
-    std::wstring filter = Wide(dialog->Filter);
-    for (wchar_t& c : filter) {
-        if (c == L'|') {
-            c = L'\0';
-        }
-    }
-    filter.push_back(L'\0');
-    filter.push_back(L'\0');
-    const std::wstring initialDir = Wide(dialog->InitialDir);
-    const std::wstring title = Wide(dialog->Title);
-    const std::wstring defaultExt = Wide(dialog->DefaultExt);
-    std::wstring file(32768, L'\0');
-    OPENFILENAMEW request{};
-    request.lStructSize = sizeof(request);
-    request.hwndOwner = Handle();
-    request.lpstrFilter = filter.c_str();
-    request.nFilterIndex = 1;
-    request.lpstrFile = file.data();
-    request.nMaxFile = static_cast<DWORD>(file.size());
-    request.lpstrInitialDir = initialDir.c_str();
-    request.lpstrTitle = title.c_str();
-    request.lpstrDefExt = defaultExt.c_str();
-    request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
-                    OFN_EXPLORER | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&request)) {
+    const std::optional<std::string> file = ChooseFileToOpen(
+        Handle(), {dialog->InitialDir, dialog->Title, dialog->Filter, dialog->DefaultExt});
+    if (!file) {
         return;
     }
-    file.resize(wcsnlen(file.c_str(), file.size()));
-    ApplyEnvironmentView(kZirkEnvironment,
-                         TakeChosenExecutable(state_, kZirkEnvironment, Narrow(file)));
+    ApplyEnvironmentView(kZirkEnvironment, TakeChosenExecutable(state_, kZirkEnvironment, *file));
 }
 
 SetupAnswer TForm1::AskYesNoCancel(const std::string& text) {

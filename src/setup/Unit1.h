@@ -1,6 +1,6 @@
 // The setup's main window: a frame of pages (title panel, pages whose tabs
-// are never shown, button bar) that runs the whole start-up of the setup
-// while it is created, and the working-directory page.
+// are never shown, button bar) that shows what the setup's start found, and
+// the working-directory page.
 #pragma once
 
 #include <string>
@@ -15,11 +15,21 @@
 namespace zirk {
 
 struct EnvironmentView;
+struct StartUpView;
+struct WorkPageView;
 
 class TForm1 : public Form, private SetupUser {
 public:
     TForm1();
 
+    const SetupState& State() const { return state_; }
+
+protected:
+    void FormCreate() override;
+    void FormClose(CloseAction& action) override;
+    void FormKeyDown(unsigned short& key, unsigned shift) override;
+
+private:
     // Frame.
     Panel Panel7{*this, "Panel7"};            // caption of the current page
     Panel Panel8{*this, "Panel8"};            // button bar
@@ -48,17 +58,6 @@ public:
     Button Button33{*this, "Button33"};            // browse
     StaticText StaticText9{*this, "StaticText9"};  // environment status
 
-    const SetupState& State() const { return state_; }
-
-    void ShowPage(int n);
-    void RefreshWorkPage();
-
-protected:
-    void FormCreate() override;
-    void FormClose(CloseAction& action) override;
-    void FormKeyDown(unsigned short& key, unsigned shift) override;
-
-private:
     void Button1Click();
     void Button24Click();
     void Button25Click();
@@ -71,11 +70,13 @@ private:
     void TabSheet3Enter();
     void TabSheet3Exit();
 
-    // The start-up steps that run under the guard; false: end at start.
-    bool StartUp();
+    void ApplyStartUp(const StartUpView& start);
     // The window is never shown and nothing is saved at exit.
     void EndAtStart();
+    void ShowPage(int n);
     void EnterWorkPage();
+    void RefreshWorkPage();
+    void ApplyWorkPage(const WorkPageView& page);
     void ApplyEnvironmentView(int envNumber, const EnvironmentView& view);
     int ActivePageNumber() const;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -203,24 +204,6 @@ std::string FullPath(std::string_view path) {
     return full;
 }
 
-std::string CurrentDirectory() {
-    wchar_t buffer[MAX_PATH * 2];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH * 2, buffer);
-    if (length == 0 || length >= MAX_PATH * 2) {
-        return {};
-    }
-    return FullPath(Narrow(std::wstring_view(buffer, length)));
-}
-
-std::string Join(std::string_view folder, std::string_view name) {
-    std::string path(folder);
-    if (!path.empty() && path.back() != '\\') {
-        path += '\\';
-    }
-    path += name;
-    return path;
-}
-
 struct Listing {
     std::vector<std::string> folders;
     std::vector<std::string> files;
@@ -230,8 +213,8 @@ struct Listing {
 Listing ListFolder(std::string_view folder) {
     Listing listing;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileExW(Wide(Join(folder, "*")).c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = FindFirstFileExW(Wide(WithTrailingBackslash(folder) + "*").c_str(),
+                                   FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
         return listing;
     }
@@ -274,11 +257,11 @@ public:
     void Start(const std::string& folder) {
         std::string start = folder.empty() ? std::string() : FullPath(folder);
         if (start.empty() || !DirectoryExists(start)) {
-            start = CurrentDirectory();
+            start = FullPath(CurrentDirectory());
         }
         FillDrives();
         if (!ChangeDirectory(start)) {
-            ChangeDirectory(CurrentDirectory());
+            ChangeDirectory(FullPath(CurrentDirectory()));
         }
         DirEdit.SetText(current_);
     }
@@ -342,7 +325,7 @@ bool FolderDialog::ChangeDirectory(const std::string& path) {
     }
     const int currentIndex = static_cast<int>(DirList.items.size()) - 1;
     for (const std::string& name : listing.folders) {
-        DirList.items.push_back({Join(folder, name), level, false});
+        DirList.items.push_back({WithTrailingBackslash(folder) + name, level, false});
     }
 
     DirList.BeginUpdate();
@@ -464,7 +447,7 @@ bool FolderDialog::FormCloseQuery() {
     const std::string typed = Trim(DirEdit.Text());
     std::string folder;
     if (!typed.empty()) {
-        folder = FullPath(IsAbsolute(typed) ? typed : Join(current_, typed));
+        folder = FullPath(IsAbsolute(typed) ? typed : WithTrailingBackslash(current_) + typed);
     }
     if (!DirectoryExists(folder)) {
         if (!options_.allowCreate) {

@@ -17,57 +17,10 @@
 namespace zirk {
 namespace {
 
+using testing::DefaultValue;
+using testing::ScratchRoot;
 using testing::SetupFolder;
 using testing::TestFolder;
-
-std::string DefaultValue(HKEY root, const std::string& key) {
-    RegKey opened = RegKey::Open(root, key);
-    std::string value = "<missing>";
-    if (opened) {
-        opened.ReadString("", value);
-    }
-    return value;
-}
-
-// A key of its own under HKEY_CURRENT_USER that stands in for
-// HKEY_CLASSES_ROOT, removed with all below it when the test ends.
-class ScratchRoot {
-public:
-    ScratchRoot()
-        : name_(UniqueName()), key_(RegKey::Create(HKEY_CURRENT_USER, name_, KEY_ALL_ACCESS)) {}
-    ScratchRoot(const ScratchRoot&) = delete;
-    ScratchRoot& operator=(const ScratchRoot&) = delete;
-    ~ScratchRoot() {
-        // A ".pas" link key is deleted as itself, not through its target.
-        HKEY opened = nullptr;
-        if (RegOpenKeyExW(key_.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
-            ERROR_SUCCESS) {
-            using DeleteKey = LONG(NTAPI*)(HANDLE);
-            const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
-                GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-            if (deleteKey != nullptr) {
-                deleteKey(opened);
-            }
-            RegCloseKey(opened);
-        }
-        key_.Reset();
-        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(name_).c_str()), ERROR_SUCCESS);
-    }
-    HKEY Get() const { return key_.Get(); }
-
-private:
-    // Process numbers come back under Wine: the tick count keeps the name new.
-    static std::string UniqueName() {
-        std::string name = "Software\\ZirkSetupTest";
-        name += std::to_string(GetCurrentProcessId());
-        name += "-";
-        name += std::to_string(GetTickCount64());
-        return name;
-    }
-
-    std::string name_;
-    RegKey key_;
-};
 
 void ExpectAssociation(HKEY root, const std::string& exe) {
     EXPECT_EQ(DefaultValue(root, ".pas"), "pas");

@@ -103,6 +103,79 @@ inline std::string UnixPath(const std::string& path) {
     return result;
 }
 
+inline std::string CurrentFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
+    return Narrow(std::wstring_view(buffer, length < MAX_PATH ? length : 0));
+}
+
+// The process's current folder, put back when the object goes: the setup
+// changes it, and a folder in use cannot be removed.
+class CurrentFolderKept {
+public:
+    CurrentFolderKept() {
+        const DWORD size = GetCurrentDirectoryW(0, nullptr);
+        saved_.resize(size);
+        saved_.resize(GetCurrentDirectoryW(size, saved_.data()));
+    }
+    ~CurrentFolderKept() { SetCurrentDirectoryW(saved_.c_str()); }
+    CurrentFolderKept(const CurrentFolderKept&) = delete;
+    CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+private:
+    std::wstring saved_;
+};
+
+// A key's default value, "<missing>" when the key cannot be read.
+inline std::string DefaultValue(HKEY root, const std::string& key) {
+    RegKey opened = RegKey::Open(root, key);
+    std::string value = "<missing>";
+    if (opened) {
+        opened.ReadString("", value);
+    }
+    return value;
+}
+
+// A key of its own under HKEY_CURRENT_USER that stands in for
+// HKEY_CLASSES_ROOT, removed with all below it when the test ends.
+class ScratchRoot {
+public:
+    ScratchRoot()
+        : name_(UniqueName()), key_(RegKey::Create(HKEY_CURRENT_USER, name_, KEY_ALL_ACCESS)) {}
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    ~ScratchRoot() {
+        // A ".pas" link key is deleted as itself, not through its target.
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(key_.Get(), L".pas", REG_OPTION_OPEN_LINK, DELETE, &opened) ==
+            ERROR_SUCCESS) {
+            using DeleteKey = LONG(NTAPI*)(HANDLE);
+            const auto deleteKey = reinterpret_cast<DeleteKey>(reinterpret_cast<void (*)()>(
+                GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+            if (deleteKey != nullptr) {
+                deleteKey(opened);
+            }
+            RegCloseKey(opened);
+        }
+        key_.Reset();
+        EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Wide(name_).c_str()), ERROR_SUCCESS);
+    }
+    HKEY Get() const { return key_.Get(); }
+
+private:
+    // Process numbers come back under Wine: the tick count keeps the name new.
+    static std::string UniqueName() {
+        std::string name = "Software\\ZirkSetupTest";
+        name += std::to_string(GetCurrentProcessId());
+        name += "-";
+        name += std::to_string(GetTickCount64());
+        return name;
+    }
+
+    std::string name_;
+    RegKey key_;
+};
+
 // Answers questions from a script and records every message.
 class ScriptedUser : public SetupUser {
 public:

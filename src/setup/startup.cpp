@@ -1,0 +1,121 @@
+#include "setup/startup.h"
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+
+#include "common/files.h"
+#include "common/win32.h"
+#include "core/text.h"
+#include "setup/results_file.h"
+#include "setup/samples.h"
+#include "setup/setup_settings.h"
+#include "setup/shell_integration.h"
+
+namespace zirk {
+
+namespace {
+
+constexpr char kExecutableName[] = "ZirkQRX.exe";
+
+// The name users of this program have always seen for each kind of error.
+std::string ErrorTypeName(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const InOutError&) {
+        return InOutError::TypeName();
+    } catch (const Win32Error&) {
+        return "EOSError";
+    } catch (const std::out_of_range&) {
+        return "ERangeError";
+    } catch (const std::bad_alloc&) {
+        return "EOutOfMemory";
+    } catch (...) {
+        return "Exception";
+    }
+}
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string GuardMessage(const std::exception_ptr& error) {
+    return Ru("При загрузке программы ZIRKSetup возникла системная ошибка ") +
+           ErrorTypeName(error) + Ru("\r\nс диагностикой \"") + ErrorText(error) +
+           Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи "
+              "(например, с компакт-диска).");
+}
+
+// The steps under the guard.
+void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::string& programPath,
+              const std::vector<std::string>& args, HKEY classesRoot) {
+    state.SetupDir = programPath.substr(0, programPath.find_last_of("\\/:") + 1);
+    if (!FileExists(state.SetupDir + kExecutableName)) {
+        user.ShowMessage(SetupMessageKind::Error,
+                         Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить "
+                            "процедуру установки."));
+        return;
+    }
+    FillEnvironmentTable(state);
+    ReadCommandLine(state, args);
+    ImportSettings(state);
+    if (!MarkPresentEnvironments(state)) {
+        user.ShowMessage(SetupMessageKind::Error,
+                         Ru("Не найдены компоненты, необходимые для правильной работы\r\n"
+                            "системы Zirk Studio. Необходимо повторить процедуру установки."));
+        return;
+    }
+
+    SetCurrentDirectoryW(Wide(state.SetupDir).c_str());
+    LoadSettings(state, user);
+
+    const EnvironmentCode code = ReadResultsEnvironment(state.SetupDir);
+    state.CurrentEnvCode = code.letters;
+    state.CurrentEnvNumber = code.number;
+
+    for (auto& [number, environment] : state.EnvirTable) {
+        if (!environment.Present) {
+            continue;
+        }
+        StartUpView::Environment shown;
+        shown.Number = number;
+        shown.BrowseVisible = SearchMissingExecutable(state, number);
+        shown.View = RefreshEnvironmentStatus(state, number);
+        view.Environments.push_back(std::move(shown));
+    }
+
+    view.SamplesVisible = SamplesFolderExists(state);
+    if (view.SamplesVisible) {
+        CollectSamples(state);
+    }
+
+    CreateMissingResultsFile(state);
+    view.WorkPage = RefreshWorkDirectory(state);
+
+    if (FileExists(state.SetupDir + kExecutableName)) {
+        AssociateFileType("pas", state.SetupDir, kExecutableName, "Pascal program", classesRoot);
+    }
+    view.Outcome = state.FastMode ? StartOutcome::EndQuietly : StartOutcome::GoOn;
+}
+
+}  // namespace
+
+StartUpView StartUp(SetupState& state, SetupUser& user, const std::string& programPath,
+                    const std::vector<std::string>& args, HKEY classesRoot) {
+    StartUpView view;
+    try {
+        RunSteps(view, state, user, programPath, args, classesRoot);
+    } catch (...) {
+        view.Outcome = StartOutcome::Guard;
+        view.GuardMessage = GuardMessage(std::current_exception());
+    }
+    return view;
+}
+
+}  // namespace zirk

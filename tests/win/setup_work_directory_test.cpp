@@ -1,0 +1,189 @@
+// The working directory under Wine: its four states read from real
+// folders, the binding of a ready one (stamp and shortcut on disk), and the
+// results file created and deleted through the engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/files.h"
+#include "core/text.h"
+#include "setup/results_file.h"
+#include "setup/work_directory.h"
+#include "setup_test_support.h"
+
+namespace zirk {
+namespace {
+
+using testing::CurrentFolder;
+using testing::CurrentFolderKept;
+using testing::PutFile;
+using testing::ReadWholeFile;
+using testing::SetupFolder;
+using testing::TestFolder;
+
+std::string Owner(const std::string& name) {
+    return name + std::string(25 - name.size(), ' ');
+}
+
+enum class Folder { NoneChosen, Gone, Empty, DamagedFile, OwnedFile };
+
+// The working directory to refresh, made as the case says.
+std::string Prepare(Folder folder, SetupFolder& setup, const TestFolder& work) {
+    switch (folder) {
+        case Folder::NoneChosen:
+            return {};
+        case Folder::Gone:
+            return work / "gone";
+        case Folder::Empty:
+            break;
+        case Folder::DamagedFile:
+            PutFile(work / "Results.qrx", std::string(kHeaderSize, 'x'));
+            break;
+        case Folder::OwnedFile:
+            CreateResultsFile(work.Path() + "\\", "Ivanov", "", setup.state.SetupDir,
+                              setup.state.Random);
+            break;
+    }
+    return work.Path();
+}
+
+TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
+    struct Case {
+        Folder folder;
+        WorkState state;
+        std::string owner;
+        bool kept;  // WorkDirectory and the selected environment stay set
+        bool bound;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {.folder = Folder::NoneChosen,  .state = WorkState::NoDirectory,   .owner = "",               .kept = false, .bound = false},
+        {.folder = Folder::Gone,        .state = WorkState::NoDirectory,   .owner = "",               .kept = false, .bound = false},
+        {.folder = Folder::Empty,       .state = WorkState::NoResultsFile, .owner = "",               .kept = true,  .bound = false},
+        {.folder = Folder::DamagedFile, .state = WorkState::Damaged,       .owner = "",               .kept = true,  .bound = false},
+        {.folder = Folder::OwnedFile,   .state = WorkState::Ready,         .owner = Owner("Ivanov"), .kept = true,  .bound = true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.folder));
+        SetupFolder setup;
+        TestFolder work;
+        setup.state.WorkDirectory = Prepare(c.folder, setup, work);
+        setup.state.SelectedEnvironment = "Zirk Studio";
+        const std::string resultsBefore = ReadWholeFile(work / "Results.qrx");
+
+        const WorkPageView page = RefreshWorkDirectory(setup.state);
+        EXPECT_EQ(page.Work.State, c.state);
+        EXPECT_EQ(page.Work.Owner, c.owner);
+        EXPECT_EQ(page.Work.Shown, c.kept ? work.Path() : "");
+        EXPECT_EQ(setup.state.WorkDirectory, c.kept ? work.Path() : "");
+        EXPECT_EQ(setup.state.SelectedEnvironment, c.kept ? "Zirk Studio" : "");
+        EXPECT_EQ(FileExists(work / "ZirkQRX.lnk"), c.bound);
+        EXPECT_EQ(setup.state.CurrentEnvCode, c.bound ? "ZIRK" : "");
+        EXPECT_EQ(setup.state.CurrentEnvNumber, c.bound ? 1 : 0);
+        if (c.bound) {
+            const ResultsHeader header = ReadResultsHeader(work.Path());
+            EXPECT_EQ(header.owner, "Ivanov");
+            EXPECT_EQ(header.envCode, "ZIRK1");
+        } else {
+            EXPECT_EQ(ReadWholeFile(work / "Results.qrx"), resultsBefore);
+        }
+    }
+}
+
+TEST(SetupWorkDirectory, SamplesViewIsTakenBeforeTheRefreshSelects) {
+    SetupFolder setup;
+    TestFolder work;
+    setup.state.WorkDirectory = work.Path();
+    setup.state.SampleFiles = {"a.pas"};
+    // The first refresh still sees no environment selected.
+    WorkPageView page = RefreshWorkDirectory(setup.state);
+    EXPECT_FALSE(page.Samples.Enabled);
+    EXPECT_FALSE(page.Samples.Caption.has_value());
+    page = RefreshWorkDirectory(setup.state);
+    EXPECT_TRUE(page.Samples.Enabled);
+    EXPECT_TRUE(page.Samples.Caption.has_value());
+}
+
+TEST(SetupWorkDirectory, MissingResultsFileOfAStoredDirectoryIsCreatedStamped) {
+    struct Case {
+        const char* what;
+        const char* results;  // nullptr: none
+        bool folder;
+        const char* after;  // nullptr: a new header
+    };
+    const Case cases[] = {
+        {"missing", nullptr, true, nullptr},
+        {"present", "the student's scores", true, "the student's scores"},
+        {"no folder", nullptr, false, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupFolder setup;
+        TestFolder work;
+        setup.state.UserName = "student";
+        setup.state.WorkDirectory = c.folder ? work.Path() : work / "gone";
+        if (c.results != nullptr) {
+            PutFile(work / "Results.qrx", c.results);
+        }
+        CreateMissingResultsFile(setup.state);
+        if (c.after != nullptr) {
+            EXPECT_EQ(ReadWholeFile(work / "Results.qrx"), c.after);
+            continue;
+        }
+        EXPECT_EQ(ResultsFileSize(work / "Results.qrx"), kHeaderSize);
+        const ResultsHeader header = ReadResultsHeader(work.Path());
+        EXPECT_EQ(header.owner, "student");
+        EXPECT_EQ(header.envCode, "ZIRK1");
+    }
+}
+
+TEST(SetupWorkDirectory, CreatedAndDeletedThroughTheEngine) {
+    SetupFolder setup;
+    TestFolder work;
+    setup.state.UserName = "student";
+    setup.state.WorkDirectory = work.Path();
+    EXPECT_EQ(OwnerToSuggest(setup.state), "student");
+
+    CreateWorkResultsFile(setup.state, "  Ivanov Petr ");
+    EXPECT_EQ(setup.state.WorkLabel, "Ivanov Petr");
+    EXPECT_EQ(OwnerToSuggest(setup.state), "Ivanov Petr");
+    EXPECT_EQ(ClassifyWorkDirectory(setup.state).Owner, Owner("Ivanov Petr"));
+    EXPECT_EQ(ClassifyWorkDirectory(setup.state).State, WorkState::Ready);
+
+    EXPECT_TRUE(DeleteWorkResultsFile(setup.state));
+    EXPECT_EQ(ClassifyWorkDirectory(setup.state).State, WorkState::NoResultsFile);
+
+    // A folder gone meanwhile: the error travels, the name is kept.
+    setup.state.WorkDirectory = work / "gone";
+    EXPECT_THROW(CreateWorkResultsFile(setup.state, "Sidorov"), InOutError);
+    EXPECT_EQ(setup.state.WorkLabel, "Sidorov");
+}
+
+TEST(SetupWorkDirectory, ChooserStartsWhereTheButtonSays) {
+    const CurrentFolderKept kept;
+    SetupFolder setup;
+    TestFolder work;
+    ASSERT_TRUE(SetCurrentDirectoryW(work.Wide().c_str()));
+
+    // "Сменить" without a directory: the current folder, left as it is.
+    EXPECT_TRUE(EqualsNoCase1251(FolderToChooseFrom(setup.state, true), work.Path()));
+    setup.state.WorkDirectory = setup.state.SetupDir + "Work";
+    EXPECT_EQ(FolderToChooseFrom(setup.state, true), setup.state.SetupDir + "Work");
+    // "Определить": the first drive root, which becomes current.
+    EXPECT_EQ(FolderToChooseFrom(setup.state, false), "C:\\");
+    EXPECT_EQ(CurrentFolder(), "C:\\");
+}
+
+TEST(SetupWorkDirectory, OnlyAnExistingChosenFolderIsTaken) {
+    SetupFolder setup;
+    TestFolder work;
+    setup.state.WorkDirectory = "before";
+    EXPECT_FALSE(TakeChosenWorkDirectory(setup.state, work / "never made"));
+    EXPECT_EQ(setup.state.WorkDirectory, "before");
+    EXPECT_TRUE(TakeChosenWorkDirectory(setup.state, work.Path()));
+    EXPECT_EQ(setup.state.WorkDirectory, work.Path());
+}
+
+}  // namespace
+}  // namespace zirk

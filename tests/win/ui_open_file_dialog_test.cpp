@@ -1,0 +1,73 @@
+// The system's file-open dialog as the framework shows it: the chosen file
+// comes back whole, Cancel gives nothing, and the current folder stays.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <dlgs.h>
+
+#include <optional>
+#include <string>
+
+#include "../helpers/test_folder.h"
+#include "common/files.h"
+#include "core/text.h"
+#include "ui/open_file_dialog.h"
+#include "ui_support.h"
+
+namespace zirk {
+namespace {
+
+using test::WhenShown;
+
+std::string CurrentFolder() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
+    return Narrow(std::wstring_view(buffer, length));
+}
+
+void Touch(const std::string& path) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    CloseHandle(file);
+}
+
+TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
+    struct Case {
+        const char* what;
+        const char* typed;  // nullptr: Cancel
+        std::optional<std::string> chosen;
+    };
+    testing::TestFolder dir;
+    Touch(dir / Ru("Среда.exe"));
+    const Case cases[] = {
+        {"typed", "Среда.exe", dir / Ru("Среда.exe")},
+        {"cancelled", nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = CurrentFolder();
+        std::string title;
+        WhenShown dialog{L"#32770", [&](HWND window) {
+                             title = test::TextOf(window);
+                             if (c.typed != nullptr) {
+                                 SetDlgItemTextW(window, cmb13, Wide(Ru(c.typed)).c_str());
+                             }
+                             PostMessageW(GetDlgItem(window, c.typed ? IDOK : IDCANCEL), BM_CLICK,
+                                          0, 0);
+                         }};
+        const std::optional<std::string> chosen = ChooseFileToOpen(
+            nullptr, {dir.Path(), Ru("Выбор файла"), Ru("Программы (*.exe)|*.exe"), "exe"});
+        EXPECT_TRUE(dialog.Done());
+        EXPECT_EQ(title, Ru("Выбор файла"));
+        ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
+        if (chosen) {
+            EXPECT_TRUE(EqualsNoCase1251(*chosen, *c.chosen)) << *chosen;
+        }
+        EXPECT_EQ(CurrentFolder(), before);
+    }
+}
+
+}  // namespace
+}  // namespace zirk
