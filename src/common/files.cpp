@@ -2,6 +2,7 @@
 
 #include "common/handles.h"
 #include "common/win32.h"
+#include "common/win32_error.h"
 
 namespace zirk {
 
@@ -126,6 +127,56 @@ std::string GetModuleFilePath() {
             return Narrow(buffer);
         }
         buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        ThrowLastError("CreateFile " + path);
+    }
+    std::string bytes;
+    char buffer[16384];
+    DWORD read = 0;
+    do {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+            ThrowLastError("ReadFile " + path);
+        }
+        if (bytes.size() + read > limit) {
+            throw Win32Error(ERROR_FILE_TOO_LARGE, "ReadFile " + path);
+        }
+        bytes.append(buffer, read);
+    } while (read > 0);
+    return bytes;
+}
+
+void WriteFileReplacing(const std::string& path, const std::string& bytes) {
+    const std::wstring target = Wide(path);
+    const std::wstring temporary = target + L".new";
+    DWORD failure = ERROR_SUCCESS;
+    {
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            ThrowLastError("CreateFile " + path);
+        }
+        DWORD written = 0;
+        if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr) ||
+            written != bytes.size()) {
+            failure = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
+        } else if (!CloseHandle(file.Release())) {
+            failure = GetLastError();
+        }
+    }
+    if (failure == ERROR_SUCCESS &&
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        failure = GetLastError();
+    }
+    if (failure != ERROR_SUCCESS) {
+        DeleteFileW(temporary.c_str());
+        throw Win32Error(failure, "write " + path);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,16 @@ private:
 
 // Full path of the running executable, as the system reports it.
 std::string GetModuleFilePath();
+
+// The whole content of a file; throws Win32Error when it cannot be read or
+// is larger than limit bytes (ERROR_FILE_TOO_LARGE).
+std::string ReadWholeFile(const std::string& path,
+                          std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+// Writes bytes to path through a file beside it (path + ".new") that then
+// replaces it, so that an old file stays whole until the new one is complete.
+// Throws Win32Error; the file beside it does not stay behind.
+void WriteFileReplacing(const std::string& path, const std::string& bytes);
 
 // The process's current directory, however long; empty when it cannot be read.
 std::string CurrentDirectory();

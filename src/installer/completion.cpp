@@ -15,58 +15,7 @@
 
 namespace zirk {
 
-namespace {
-
-// Writes text to path through a file beside it, so that an old log stays
-// whole until the new one replaces it.
-void SaveFileReplacing(const std::string& path, const std::string& text) {
-    const std::wstring target = Wide(path);
-    const std::wstring temporary = target + L".new";
-    DWORD failure = ERROR_SUCCESS;
-    {
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) {
-            ThrowLastError("CreateFile " + path);
-        }
-        DWORD written = 0;
-        if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                       nullptr) ||
-            written != text.size()) {
-            failure = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
-        } else if (!CloseHandle(file.Release())) {
-            failure = GetLastError();
-        }
-    }
-    if (failure == ERROR_SUCCESS &&
-        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        failure = GetLastError();
-    }
-    if (failure != ERROR_SUCCESS) {
-        DeleteFileW(temporary.c_str());
-        throw Win32Error(failure, "write " + path);
-    }
-}
-
-std::string LoadFile(const std::string& path) {
-    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        ThrowLastError("CreateFile " + path);
-    }
-    std::string text;
-    char buffer[16384];
-    DWORD read = 0;
-    do {
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
-            ThrowLastError("ReadFile " + path);
-        }
-        text.append(buffer, read);
-    } while (read > 0);
-    return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void InstallEngine::FinishInstallation() {
     if (!params_.SetupExeName.empty()) {
@@ -156,9 +105,9 @@ void InstallEngine::WriteUninstallLog() {
     std::optional<std::string> existing;
     if (FileExists(path)) {
         ClearReadOnly(path);
-        existing = LoadFile(path);
+        existing = ReadWholeFile(path);
     }
-    SaveFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
+    WriteFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
 }
 
 }  // namespace zirk

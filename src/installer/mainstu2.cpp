@@ -18,31 +18,8 @@ namespace {
 
 constexpr UINT_PTR kFrameSubclass = 0x4632;  // "F2"
 constexpr int kMinimumSize = 300;
-
-std::string ReadWholeFile(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        ThrowLastError("CreateFile " + path);
-    }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size)) {
-        ThrowLastError("GetFileSizeEx " + path);
-    }
-    // A document is a few pages of text; anything huge is not one.
-    constexpr LONGLONG kLimit = 64LL * 1024 * 1024;
-    if (size.QuadPart > kLimit) {
-        throw Win32Error(ERROR_FILE_TOO_LARGE, "ReadFile " + path);
-    }
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!bytes.empty() &&
-        !ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
-        ThrowLastError("ReadFile " + path);
-    }
-    bytes.resize(read);
-    return bytes;
-}
+// A document is a few pages of text; anything huge is not one.
+constexpr std::uint64_t kDocumentLimit = 64ULL * 1024 * 1024;
 
 }  // namespace
 
@@ -97,7 +74,7 @@ void TInstF2::LoadDocument(int kind, const InstallParams& params, const Installe
         return;
     }
     Memo1.Clear();
-    Memo1.SetText(FlowDocumentText(ReadWholeFile(file)));
+    Memo1.SetText(FlowDocumentText(ReadWholeFile(file, kDocumentLimit)));
     ShowModal();
 }
 

@@ -9,8 +9,6 @@ namespace zirk {
 
 namespace {
 
-constexpr char kExecutableName[] = "ZirkQRX.exe";
-
 std::string ResetCaption() {
     return Ru("Сброс");
 }
@@ -19,8 +17,8 @@ std::string ResetCaption() {
 
 std::vector<std::string> ExecutableCandidates(const SetupState& state, const TEnvir& envir) {
     return {
-        state.SetupDir + kExecutableName,
-        state.SetupDir + envir.Code + envir.VersionText + "\\" + kExecutableName,
+        state.SetupDir + kZirkExecutable,
+        state.SetupDir + envir.Code + envir.VersionText + "\\" + kZirkExecutable,
         "C:\\Program files\\ZIRK\\ZirkQRX.exe",
         "D:\\Program files\\ZIRK\\ZirkQRX.exe",
         "C:\\ZirkQRX\\ZirkQRX.exe",

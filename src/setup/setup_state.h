@@ -37,6 +37,8 @@ struct TEnvir {
 // The environment known to this system and the number that means "none".
 inline constexpr int kZirkEnvironment = 9;
 inline constexpr int kNoEnvironment = 8;
+// The environment's program, which the setup finds, links and associates.
+inline constexpr char kZirkExecutable[] = "ZirkQRX.exe";
 
 struct SetupState {
     std::string SetupDir;  // with its trailing backslash

@@ -41,7 +41,7 @@ void CreateWorkShortcut(const SetupState& state) {
     if (!DirectoryExists(state.WorkDirectory)) {
         return;
     }
-    CreateShellLink(state.SetupDir + "ZirkQRX.exe", "", "",
+    CreateShellLink(state.SetupDir + kZirkExecutable, "", "",
                     JoinPath(state.WorkDirectory, "ZirkQRX.lnk"));
 }
 

@@ -16,8 +16,6 @@ namespace zirk {
 
 namespace {
 
-constexpr char kExecutableName[] = "ZirkQRX.exe";
-
 // The name users of this program have always seen for each kind of error.
 std::string ErrorTypeName(const std::exception_ptr& error) {
     try {
@@ -56,7 +54,7 @@ std::string GuardMessage(const std::exception_ptr& error) {
 void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::string& programPath,
               const std::vector<std::string>& args, HKEY classesRoot) {
     state.SetupDir = programPath.substr(0, programPath.find_last_of("\\/:") + 1);
-    if (!FileExists(state.SetupDir + kExecutableName)) {
+    if (!FileExists(state.SetupDir + kZirkExecutable)) {
         user.ShowMessage(SetupMessageKind::Error,
                          Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить "
                             "процедуру установки."));
@@ -98,8 +96,8 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
     CreateMissingResultsFile(state);
     view.WorkPage = RefreshWorkDirectory(state);
 
-    if (FileExists(state.SetupDir + kExecutableName)) {
-        AssociateFileType("pas", state.SetupDir, kExecutableName, "Pascal program", classesRoot);
+    if (FileExists(state.SetupDir + kZirkExecutable)) {
+        AssociateFileType("pas", state.SetupDir, kZirkExecutable, "Pascal program", classesRoot);
     }
     view.Outcome = state.FastMode ? StartOutcome::EndQuietly : StartOutcome::GoOn;
 }
