@@ -86,10 +86,4 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
 }
 
-void IniFile::EraseSection(std::string_view section) {
-    if (!WritePrivateProfileStringW(Wide(section).c_str(), nullptr, nullptr, Wide(path_).c_str())) {
-        ThrowLastError("WritePrivateProfileString");
-    }
-}
-
 }  // namespace zirk

@@ -25,7 +25,6 @@ public:
 
     // Throw Win32Error when the file cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void EraseSection(std::string_view section);
 
 private:
     std::string path_;

@@ -104,14 +104,4 @@ std::string DesktopDir() {
     return ShellFolder(CSIDL_DESKTOPDIRECTORY);
 }
 
-InstallerFolders DetermineInstallerFolders(std::string_view exePath) {
-    InstallerFolders folders;
-    folders.SourceDir = SourceDirOf(exePath);
-    folders.ProgramFilesDir = DetectProgramFilesDir();
-    folders.SystemDir = SystemDir();
-    folders.ProgramsMenuDir = ProgramsMenuDir();
-    folders.DesktopDir = DesktopDir();
-    return folders;
-}
-
 }  // namespace zirk

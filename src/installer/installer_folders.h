@@ -46,8 +46,4 @@ std::string SystemDir();
 std::string ProgramsMenuDir();
 std::string DesktopDir();
 
-// The folders of an installer started from exePath, as the main window
-// determines them at start-up (InstallDir stays empty).
-InstallerFolders DetermineInstallerFolders(std::string_view exePath);
-
 }  // namespace zirk

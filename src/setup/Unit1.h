@@ -22,8 +22,6 @@ class TForm1 : public Form, private SetupUser {
 public:
     TForm1();
 
-    const SetupState& State() const { return state_; }
-
 protected:
     void FormCreate() override;
     void FormClose(CloseAction& action) override;

@@ -331,7 +331,7 @@ TEST(Files, WriteTimeAndModulePath) {
     EXPECT_TRUE(FileExists(GetModuleFilePath()));
 }
 
-TEST(IniFile, ReadsWritesAndErasesThroughTheProfileFunctions) {
+TEST(IniFile, ReadsAndWritesThroughTheProfileFunctions) {
     TestFolder dir;
     IniFile ini(dir / "XL.INI");
     EXPECT_EQ(ini.ReadString("Work Directory", "Path", "def"), "def");  // no file yet
@@ -342,9 +342,6 @@ TEST(IniFile, ReadsWritesAndErasesThroughTheProfileFunctions) {
     EXPECT_EQ(ini.ReadString("work directory", "PATH", ""), Ru("D:\\Работа"));
     EXPECT_EQ(ini.ReadString("Work Directory", "Label", ""), Ru("Иванов"));
     EXPECT_EQ(ini.ReadString("Work Directory", "Missing", Ru("нет")), Ru("нет"));
-
-    ini.EraseSection("Work Directory");
-    EXPECT_EQ(ini.ReadString("Work Directory", "Path", "gone"), "gone");
     EXPECT_EQ(ini.ReadString("EXE files", "ZIRK1", ""), "C:\\Zirk\\ZirkQRX.exe");
 }
 

@@ -287,10 +287,6 @@ TEST(InstallerFolders, SystemLocations) {
         EXPECT_FALSE(folder.empty());
         EXPECT_NE(folder.back(), '\\');
     }
-    const InstallerFolders folders = DetermineInstallerFolders("E:\\dist\\setup.exe");
-    EXPECT_EQ(folders.SourceDir, "E:\\dist");
-    EXPECT_EQ(folders.SystemDir, system);
-    EXPECT_TRUE(folders.InstallDir.empty());
 }
 
 }  // namespace
