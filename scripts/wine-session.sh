@@ -34,6 +34,11 @@ wine_session_start() {
         return
     fi
     wineboot -i </dev/null >/dev/null 2>&1 || true
+    # The server wineboot started ends the moment its last program does
+    # (-p0), and "wineserver -p" cannot change a running server: it must be
+    # gone first. Otherwise a program that starts as the server ends finds
+    # its connection reset and exits with code 1 before its first line.
+    wineserver -w </dev/null >/dev/null 2>&1 || true
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     # Without a window manager every hide otherwise costs about two seconds.
