@@ -42,8 +42,8 @@ TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CurrentFolderKept kept;
         SetupFolder setup(c.executable);
+        const CurrentFolderKept kept;
         if (!c.marker) {
             ASSERT_TRUE(RemoveFile(setup / "loadzirk.dat"));
         }
@@ -68,9 +68,9 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
     for (const bool quick : {false, true}) {
         SCOPED_TRACE(quick ? "quick" : "window");
         const ScratchRoot classes;
-        const CurrentFolderKept kept;
         SetupFolder setup;
         TestFolder work;
+        const CurrentFolderKept kept;
         PutFile(setup / "XL.INI", "[Work Directory]\r\nPath=" + work.Path() + "\r\n");
         const std::string settings = ReadWholeFile(setup / "XL.INI");
         ScriptedUser user;
@@ -107,9 +107,9 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
 
 TEST(SetupStartUp, ImportFolderOnTheCommandLineBringsItsSettings) {
     const ScratchRoot classes;
-    const CurrentFolderKept kept;
     SetupFolder setup;
     TestFolder travel;
+    const CurrentFolderKept kept;
     PutFile(travel / "xl.ini", "[Work Directory]\r\nLabel=Travelling\r\n");
     ScriptedUser user;
     SetupState state;
@@ -124,8 +124,8 @@ TEST(SetupStartUp, ImportFolderOnTheCommandLineBringsItsSettings) {
 
 TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
     const ScratchRoot classes;
-    const CurrentFolderKept kept;
     SetupFolder setup;
+    const CurrentFolderKept kept;
     // The results file beside the executable cannot be made where a folder
     // takes its name.
     ASSERT_TRUE(CreateDir(setup / "Results.qrx"));

@@ -110,7 +110,8 @@ inline std::string CurrentFolder() {
 }
 
 // The process's current folder, put back when the object goes: the setup
-// changes it, and a folder in use cannot be removed.
+// changes it, and a folder in use cannot be removed. Declare it after the
+// test's folders, so that it goes first and they can.
 class CurrentFolderKept {
 public:
     CurrentFolderKept() {

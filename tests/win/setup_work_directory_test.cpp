@@ -161,9 +161,9 @@ TEST(SetupWorkDirectory, CreatedAndDeletedThroughTheEngine) {
 }
 
 TEST(SetupWorkDirectory, ChooserStartsWhereTheButtonSays) {
-    const CurrentFolderKept kept;
     SetupFolder setup;
     TestFolder work;
+    const CurrentFolderKept kept;
     ASSERT_TRUE(SetCurrentDirectoryW(work.Wide().c_str()));
 
     // "Сменить" without a directory: the current folder, left as it is.
