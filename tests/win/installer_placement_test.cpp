@@ -329,9 +329,9 @@ std::set<std::string> Tree(const std::string& folder) {
 }
 
 // "path=content", " [r]" at the end for read-only.
-void MakeFile(const std::string& folder, const std::string& spec) {
-    const bool readOnly = spec.ends_with(" [r]");
-    const std::string text = readOnly ? spec.substr(0, spec.size() - 4) : spec;
+void MakeFile(const std::string& folder, const std::string& line) {
+    const bool readOnly = line.ends_with(" [r]");
+    const std::string text = readOnly ? line.substr(0, line.size() - 4) : line;
     const std::size_t equals = text.find('=');
     const std::string path = folder + "\\" + text.substr(0, equals);
     ForceDirectories(FolderOf(path));
