@@ -21,11 +21,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../helpers/shortcut_reader.h"
+#include "../helpers/test_files.h"
 #include "common/files.h"
 #include "common/ini.h"
 #include "core/text.h"
@@ -115,11 +116,6 @@ std::string ShellFolder(int csidl) {
     return Narrow(path);
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(Wide(path).c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -158,38 +154,6 @@ void ListFiles(const std::string& folder, const std::string& prefix,
         }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-}
-
-struct Shortcut {
-    std::string path;
-    std::string target;
-    std::string arguments;
-};
-
-// What a shortcut file points to, read through the shell's link object.
-Shortcut ReadShortcut(const std::string& path) {
-    Shortcut link{path, {}, {}};
-    IShellLinkW* shellLink = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&shellLink)))) {
-        return link;
-    }
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        if (SUCCEEDED(file->Load(Wide(path).c_str(), STGM_READ))) {
-            wchar_t buffer[1024] = L"";
-            if (SUCCEEDED(shellLink->GetPath(buffer, 1024, nullptr, SLGP_RAWPATH))) {
-                link.target = Narrow(buffer);
-            }
-            buffer[0] = L'\0';
-            if (SUCCEEDED(shellLink->GetArguments(buffer, 1024))) {
-                link.arguments = Narrow(buffer);
-            }
-        }
-        file->Release();
-    }
-    shellLink->Release();
-    return link;
 }
 
 // Opens a file through the shell as a double click would.
@@ -490,7 +454,7 @@ protected:
         line("System folder: " + remzap + (FileExists(remzap) ? "" : " (missing)"));
 
         const std::string logPath = install + "\\UNINST\\zirk.log";
-        const std::vector<std::string> log = Lines(ReadFileBytes(logPath));
+        const std::vector<std::string> log = Lines(testing::ReadBytes(logPath).value_or(""));
         line("");
         line("Uninstall log " + logPath + ":");
         for (const std::string& text : log) {
@@ -527,14 +491,15 @@ protected:
         line("");
         line("Shortcuts:");
         for (std::size_t i = 0; i < linkFiles.size(); ++i) {
-            const Shortcut link = ReadShortcut(linkFiles[i]);
-            line("  " + link.path);
+            const std::string& path = linkFiles[i];
+            const auto link = testing::ReadShortcut(path).value_or(testing::ShortcutFile{});
+            line("  " + path);
             line("    -> " + link.target + (link.arguments.empty() ? "" : " " + link.arguments));
-            EXPECT_TRUE(EqualsNoCase1251(link.target, targets[i].first)) << Utf8(link.path);
-            EXPECT_EQ(link.arguments, targets[i].second) << Utf8(link.path);
+            EXPECT_TRUE(EqualsNoCase1251(link.target, targets[i].first)) << Utf8(path);
+            EXPECT_EQ(link.arguments, targets[i].second) << Utf8(path);
             if (i + 1 < linkFiles.size()) {  // the working folder's is the setup's, not logged
-                EXPECT_NE(std::find(log.begin(), log.end(), link.path), log.end())
-                    << Utf8(link.path) << " is not in the uninstall log";
+                EXPECT_NE(std::find(log.begin(), log.end(), path), log.end())
+                    << Utf8(path) << " is not in the uninstall log";
             }
         }
 
@@ -569,7 +534,7 @@ protected:
 
         const std::string summaryPath = drv::Env("ZIRK_DEMO_SUMMARY");
         if (!summaryPath.empty()) {
-            std::ofstream(Wide(summaryPath).c_str(), std::ios::binary) << out;
+            testing::WriteBytes(summaryPath, out);
         }
     }
 

@@ -9,11 +9,16 @@
 #include <map>
 #include <string>
 
+#include "../helpers/test_files.h"
 #include "common/handles.h"
 #include "common/win32.h"
 #include "core/text.h"
 
 namespace zirk::e2e {
+
+using zirk::testing::ReadBytes;
+using zirk::testing::ReadExistingBytes;
+using zirk::testing::WriteBytes;
 
 struct FileState {
     bool folder = false;
@@ -46,21 +51,6 @@ inline std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
-// The whole file ("" when it cannot be opened); read while others may hold
-// it open for writing too.
-inline std::string ReadBytes(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (file && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    return bytes;
-}
-
 inline void Walk(const std::string& root, const std::string& relative, Snapshot& out) {
     WIN32_FIND_DATAW found{};
     const std::string folder = relative.empty() ? root : root + "\\" + relative;
@@ -78,7 +68,7 @@ inline void Walk(const std::string& root, const std::string& relative, Snapshot&
         state.attributes = found.dwFileAttributes;
         state.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!state.folder) {
-            const std::string bytes = ReadBytes(root + "\\" + path);
+            const std::string bytes = ReadExistingBytes(root + "\\" + path);
             state.size = bytes.size();
             state.hash = HashOf(bytes);
         }

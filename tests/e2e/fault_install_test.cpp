@@ -105,7 +105,7 @@ protected:
                           "' readme.txt ZirkQRX.exe Samples Samples/first.pas "
                           "Samples/second.pas zlast.txt"),
                   0);
-        volume = ReadBytes(kit / "setup.dat");
+        volume = ReadExistingBytes(kit / "setup.dat");
         ASSERT_FALSE(volume.empty());
         ASSERT_EQ(Entries(volume).size(), kContent.size() + 1);  // with the Samples folder
         kit.Settings(AutoRunSettings(destination));
@@ -129,7 +129,7 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         ASSERT_EQ(RunHost("cd '" + from + "' && zip -q -r -P 1111111111111111111111111111111111 '" +
                           UnixPath(other) + "' ."),
                   0);
-        wrongPassword = ReadBytes(other);
+        wrongPassword = ReadExistingBytes(other);
     }
     const std::vector<EntryPlace> entries = Entries(volume);
     std::string cut = volume.substr(0, volume.size() * 6 / 10);

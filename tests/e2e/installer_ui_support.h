@@ -32,16 +32,6 @@ constexpr int kWaitMs = 30000;
 // checks that the volume exists.
 inline const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        throw std::runtime_error("cannot write " + Cp1251ToUtf8(path));
-    }
-    DWORD written = 0;
-    WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
 // The host's path of a Windows path (Wine's own export).
 inline std::string UnixPath(const std::string& windowsPath) {
     using Convert = char*(CDECL*)(LPCWSTR);
@@ -84,7 +74,7 @@ inline int RunHost(const std::string& command) {
     CloseHandle(info.hProcess);
     for (int waited = 0; waited < 60000; waited += 50) {
         if (FileExists(windowsMarker)) {
-            const std::string code = ReadBytes(windowsMarker);
+            const std::string code = ReadExistingBytes(windowsMarker);
             RemoveFile(windowsMarker);
             return std::atoi(code.c_str());
         }

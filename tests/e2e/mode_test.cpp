@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../helpers/classes_keys.h"
+#include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "core/text.h"
@@ -17,18 +18,10 @@ namespace {
 
 using namespace zirk::driver;
 using zirk::testing::TestFolder;
+using zirk::testing::WriteBytes;
 
 // An archive with no entries: the end-of-central-directory record alone.
 const std::string kEmptyZip = std::string("PK\x05\x06", 4) + std::string(18, '\0');
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(
-        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-}
 
 struct ModeCase {
     const char* exeName;

@@ -75,7 +75,7 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
     const drv::Dialog first = InstallUnattended(kit);
     EXPECT_EQ(first.text, Ru("Установка системы Zirk Studio успешно завершена."));
     const std::string logPath = destination + "\\UNINST\\zirk.log";
-    const std::string firstLog = ReadBytes(logPath);
+    const std::string firstLog = ReadExistingBytes(logPath);
     const std::vector<std::string> firstLines = Lines(firstLog);
     ASSERT_FALSE(firstLines.empty());
     EXPECT_EQ(firstLines[0],

@@ -35,7 +35,7 @@ const std::string kReady =
 // stamped with this environment's code, as the setup leaves it: a refresh
 // of a ready folder then writes the same bytes again.
 std::string StampedResults() {
-    std::string bytes = ReadAll(drv::Env("ZIRK_FIXTURES") + "\\results\\Results.qrx");
+    std::string bytes = ReadExistingBytes(drv::Env("ZIRK_FIXTURES") + "\\results\\Results.qrx");
     if (bytes.size() != 5 * 79 || bytes.compare(7, 8, "|12zirk0") != 0) {
         throw drv::DriverError("unexpected results fixture");
     }
@@ -51,8 +51,8 @@ struct WorkFolder {
 
     explicit WorkFolder(const std::string& results) {
         ForceDirectories(dir);
-        WriteAll(dir + "\\Results.qrx", results);
-        WriteAll(dir + "\\first.pas", "program First; begin end.");
+        WriteBytes(dir + "\\Results.qrx", results);
+        WriteBytes(dir + "\\first.pas", "program First; begin end.");
         fixture.WriteSettings(dir);
     }
     std::string Results() const { return dir + "\\Results.qrx"; }
@@ -127,7 +127,7 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
 // program. The held file keeps every byte and nothing else is written.
 TEST(SetupFaults, HeldResultsFileBesideTheProgramEndsTheStartWithTheGuard) {
     SetupFixture fixture;
-    WriteAll(fixture / "Results.qrx", StampedResults());
+    WriteBytes(fixture / "Results.qrx", StampedResults());
     const Snapshot before = Take(fixture.Dir());
     auto hold = std::make_unique<testing::FileHold>(Wide(fixture / "Results.qrx"));
     drv::Process process = fixture.Start();
@@ -172,7 +172,7 @@ TEST(SetupFaults, ReadOnlyOrCutAfterTheHeaderIsStampedInPlace) {
         EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
         Close(process, w);
 
-        EXPECT_EQ(ReadAll(work.Results()), c.bytes);
+        EXPECT_EQ(ReadBytes(work.Results()), c.bytes);
         EXPECT_EQ(GetFileAttributesW(Wide(work.Results()).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
         Snapshot after = Take(work.dir);
         EXPECT_TRUE(after.erase("ZirkQRX.lnk"));
@@ -192,8 +192,9 @@ TEST(SetupFaults, ResultsFileOnAReadOnlyDiskIsReadAndTheSetupGoesOn) {
         GTEST_SKIP() << "cannot mount a tmpfs here (not root, or no mount in this sandbox)";
     }
     // Not yet stamped: a writable folder would get "|12ZIRK1" in record 1.
-    const std::string results = ReadAll(drv::Env("ZIRK_FIXTURES") + "\\results\\Results.qrx");
-    ASSERT_TRUE(WriteAll(mount.Dir() + "\\Results.qrx", results));
+    const std::string results =
+        ReadExistingBytes(drv::Env("ZIRK_FIXTURES") + "\\results\\Results.qrx");
+    WriteBytes(mount.Dir() + "\\Results.qrx", results);
     if (!mount.MakeReadOnly()) {
         GTEST_SKIP() << "cannot remount the tmpfs read-only";
     }
@@ -215,7 +216,7 @@ TEST(SetupFaults, ResultsFileOnAReadOnlyDiskIsReadAndTheSetupGoesOn) {
     Close(process, w);
 
     EXPECT_EQ(Differences(before, Take(mount.Dir())), "");
-    EXPECT_EQ(ReadAll(mount.Dir() + "\\Results.qrx"), results);
+    EXPECT_EQ(ReadBytes(mount.Dir() + "\\Results.qrx"), results);
     EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", ""), mount.Dir());
 }
 

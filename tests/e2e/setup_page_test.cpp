@@ -170,7 +170,7 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
 
     ExpectPage(w, kReadyLook, "setup_page_created");
     EXPECT_EQ(TrimRight(drv::Text(w.owner)), "Ivanov Petr");
-    EXPECT_EQ(ReadAll(work + "\\Results.qrx").size(), 237u);
+    EXPECT_EQ(ReadExistingBytes(work + "\\Results.qrx").size(), 237u);
     // The owner alone was written; the ready refresh added the suffix.
     EXPECT_EQ(Trim(ResultsRecord(work + "\\Results.qrx", 1)), "Ivanov Petr|10ZIRK1");
     EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
@@ -184,7 +184,7 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     SetupFixture fixture;
     const std::string work = fixture.Outside("Work");
     ForceDirectories(work);
-    WriteAll(work + "\\Results.qrx", std::string(237, 'x'));
+    WriteBytes(work + "\\Results.qrx", std::string(237, 'x'));
     fixture.WriteSettings(work);
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
@@ -218,7 +218,7 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     drv::Sync(w.form);
     EXPECT_TRUE(FileExists(work + "\\Results.qrx"));
     EXPECT_EQ(drv::Text(w.status), kDamaged);
-    WriteAll(work + "\\Results.qrx.release", "");
+    WriteBytes(work + "\\Results.qrx.release", "");
     holder.WaitExit();
 
     Press(w, VK_F6);
@@ -255,7 +255,7 @@ TEST(SetupPage, SamplesButtonCopiesAndReports) {
     EXPECT_EQ(report.title, Ru("Информация"));
     EXPECT_EQ(report.text,
               Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\na.pas."));
-    EXPECT_EQ(ReadAll(work + "\\SAMPLES\\a.pas"), "begin end.");
+    EXPECT_EQ(ReadBytes(work + "\\SAMPLES\\a.pas"), "begin end.");
 }
 
 }  // namespace

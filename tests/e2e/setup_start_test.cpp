@@ -49,12 +49,12 @@ TEST(SetupStart, FastModeRunsTheStartAndEndsWithoutWindowOrSave) {
     const std::string work = fixture.Outside("Work");
     ForceDirectories(work);
     fixture.WriteSettings(work, "Label");
-    const std::string before = ReadAll(fixture / "XL.INI");
+    const std::string before = ReadExistingBytes(fixture / "XL.INI");
 
     drv::Process process = fixture.Start("-fAsT");
     ExpectEndedAtStart(process, fixture);
     // The settings file is the one written above, not a saved one.
-    EXPECT_EQ(ReadAll(fixture / "XL.INI"), before);
+    EXPECT_EQ(ReadBytes(fixture / "XL.INI"), before);
 
     // The results files of the start: beside the executable (owner the
     // login name, as the search found it there) and in the working
@@ -62,7 +62,7 @@ TEST(SetupStart, FastModeRunsTheStartAndEndsWithoutWindowOrSave) {
     const std::string user = LoginName();
     EXPECT_EQ(ResultsRecord(fixture / "Results.qrx", 1).substr(0, user.size() + 8),
               user + "|10ZIRK1");
-    EXPECT_EQ(ReadAll(work + "\\Results.qrx").size(), 237u);
+    EXPECT_EQ(ReadExistingBytes(work + "\\Results.qrx").size(), 237u);
     EXPECT_EQ(Trim(ResultsRecord(work + "\\Results.qrx", 1)), user + "|10ZIRK1");
     EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
 
@@ -84,7 +84,7 @@ TEST(SetupStart, LastExistingDirectoryArgumentIsTheImportFolder) {
     ForceDirectories(fresh);
     IniFile(old + "\\xl.ini").WriteString("Work Directory", "Label", "FromOld");
     IniFile(fresh + "\\xl.ini").WriteString("Work Directory", "Label", "FromNew");
-    const std::string oldBefore = ReadAll(old + "\\xl.ini");
+    const std::string oldBefore = ReadExistingBytes(old + "\\xl.ini");
 
     // As typed: unquoted, the first with a trailing backslash.
     drv::Process process = fixture.Start(old + "\\ " + fresh + " " + fixture.Outside("Missing"));
@@ -93,8 +93,8 @@ TEST(SetupStart, LastExistingDirectoryArgumentIsTheImportFolder) {
     drv::Key(window.form, VK_ESCAPE);
     ASSERT_TRUE(process.WaitExit().has_value());
     // Saved back where it came from; the earlier folder is left alone.
-    EXPECT_EQ(ReadAll(fresh + "\\xl.ini"), ReadAll(fixture / "XL.INI"));
-    EXPECT_EQ(ReadAll(old + "\\xl.ini"), oldBefore);
+    EXPECT_EQ(ReadBytes(fresh + "\\xl.ini"), ReadBytes(fixture / "XL.INI"));
+    EXPECT_EQ(ReadBytes(old + "\\xl.ini"), oldBefore);
 }
 
 TEST(SetupStart, EscAndAltF4CloseAndSave) {
@@ -154,7 +154,7 @@ TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
     ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), dir + "\\ZIRKSetup.exe"));
     ASSERT_TRUE(
         CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
-    WriteAll(dir + "\\loadzirk.dat", "marker");
+    WriteBytes(dir + "\\loadzirk.dat", "marker");
     if (!mount.MakeReadOnly()) {
         GTEST_SKIP() << "cannot remount the tmpfs read-only";
     }

@@ -18,45 +18,19 @@
 #include "core/text.h"
 #include "ui_driver.h"
 #include "../helpers/classes_keys.h"
+#include "../helpers/guard_message.h"
+#include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 
 namespace zirk::setup_ui {
 
 namespace drv = zirk::driver;
+using zirk::testing::ReadBytes;
+using zirk::testing::ReadExistingBytes;
+using zirk::testing::WriteBytes;
 
 inline constexpr COLORREF kRed = RGB(255, 0, 0);
 inline constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-// Whole files, empty when unreadable.
-inline std::string ReadAll(const std::string& path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return {};
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
-        bytes.append(buffer, got);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-inline bool WriteAll(const std::string& path, const std::string& bytes) {
-    HANDLE file =
-        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
 
 // The login name cut to 25 characters, as the setup takes it.
 inline std::string LoginName() {
@@ -70,7 +44,7 @@ inline std::string LoginName() {
 
 // Text of record n (from 1) of a results file, without its length byte.
 inline std::string ResultsRecord(const std::string& file, int n) {
-    const std::string bytes = ReadAll(file);
+    const std::string bytes = ReadExistingBytes(file);
     const std::size_t start = static_cast<std::size_t>(n - 1) * 79;
     if (bytes.size() < start + 79) {
         return {};
@@ -90,19 +64,10 @@ inline void WaitResponsive(HWND window) {
     }
 }
 
-// The start-up guard's box: the system's own words stand between the
-// quotes of a fixed head and tail.
+// The start-up guard's box.
 inline void ExpectGuardMessage(const drv::Dialog& box) {
     EXPECT_EQ(box.title, Ru("Ошибка"));
-    const std::string head =
-        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
-           "диагностикой \"");
-    const std::string tail =
-        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
-           "компакт-диска).");
-    ASSERT_GT(box.text.size(), head.size() + tail.size() + 3) << Cp1251ToUtf8(box.text);
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
-    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail) << Cp1251ToUtf8(box.text);
+    testing::ExpectGuardMessage(box.text);
 }
 
 // A window of the program once it is shown and takes messages.
@@ -133,11 +98,11 @@ public:
             }
         }
         if (options.marker) {
-            WriteAll(dir_ + "\\loadzirk.dat", "marker");
+            WriteBytes(dir_ + "\\loadzirk.dat", "marker");
         }
         if (options.samples) {
             ForceDirectories(dir_ + "\\SAMPLES");
-            WriteAll(dir_ + "\\SAMPLES\\a.pas", "begin end.");
+            WriteBytes(dir_ + "\\SAMPLES\\a.pas", "begin end.");
         }
     }
 
@@ -335,7 +300,7 @@ public:
     }
     bool MakeReadOnly() {
         RunUnix("mount -o remount,ro " + unix_);
-        WriteAll(Dir() + "\\probe", "x");
+        WriteBytes(Dir() + "\\probe", "x");
         return !FileExists(Dir() + "\\probe");
     }
 

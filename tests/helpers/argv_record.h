@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "test_files.h"
 
 namespace zirk::testing {
 
@@ -21,31 +22,14 @@ struct ArgvRecord {
     std::vector<std::string> args;
 };
 
-// The whole file, or nothing while it cannot be opened: the recorder renames
-// its finished record into place, and until the rename's handle is closed
-// the file exists but refuses readers that do not share deletion.
-inline std::optional<std::string> ReadRecordFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    std::string content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        content.append(buffer, read);
-    }
-    CloseHandle(file);
-    return content;
-}
-
 // Waits up to timeoutMs for the record file to be there and readable, then
 // parses it.
 inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int timeoutMs = 10000) {
     std::optional<std::string> text;
-    for (int waited = 0; !(text = ReadRecordFile(path)); waited += 20) {
+    // The recorder renames its finished record into place; until the rename's
+    // handle is closed the file exists but refuses readers that do not share
+    // deletion; ReadBytes shares it.
+    for (int waited = 0; !(text = ReadBytes(path)); waited += 20) {
         if (waited >= timeoutMs) {
             return std::nullopt;
         }

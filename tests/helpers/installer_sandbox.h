@@ -9,7 +9,8 @@
 #include "common/files.h"
 #include "core/install_params.h"
 #include "installer/install_engine.h"
-#include "installer_test_util.h"
+#include "scripted_fakes.h"
+#include "test_files.h"
 #include "test_folder.h"
 
 namespace zirk::testing {

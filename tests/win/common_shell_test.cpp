@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../helpers/argv_record.h"
+#include "../helpers/shortcut_reader.h"
+#include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "common/handles.h"
@@ -21,71 +23,30 @@ namespace zirk {
 namespace {
 
 using zirk::testing::ReadArgvRecord;
+using zirk::testing::ReadShortcut;
 using zirk::testing::TestFolder;
-
-struct LinkContents {
-    std::string target;
-    std::string arguments;
-    std::string workDir;
-    std::string description;
-    WORD hotkey = 0;
-    int showCommand = 0;
-};
-
-LinkContents ReadLink(const std::string& linkPath) {
-    LinkContents contents;
-    ComInit com;
-    ComPtr<IShellLinkW> link;
-    EXPECT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                              IID_IShellLinkW, link.PutVoid()));
-    ComPtr<IPersistFile> file;
-    EXPECT_HRESULT_SUCCEEDED(link.As(file));
-    if (!file) {
-        return contents;
-    }
-    EXPECT_HRESULT_SUCCEEDED(file->Load(Wide(linkPath).c_str(), STGM_READ));
-    wchar_t buffer[1024] = {};
-    link->GetPath(buffer, 1024, nullptr, SLGP_RAWPATH);
-    contents.target = Narrow(buffer);
-    buffer[0] = L'\0';
-    link->GetArguments(buffer, 1024);
-    contents.arguments = Narrow(buffer);
-    buffer[0] = L'\0';
-    link->GetWorkingDirectory(buffer, 1024);
-    contents.workDir = Narrow(buffer);
-    buffer[0] = L'\0';
-    link->GetDescription(buffer, 1024);
-    contents.description = Narrow(buffer);
-    link->GetHotkey(&contents.hotkey);
-    link->GetShowCmd(&contents.showCommand);
-    return contents;
-}
-
-void MakeFile(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-}
+using zirk::testing::WriteBytes;
 
 TEST(CreateShellLink, WritesTargetArgumentsAndWorkingFolder) {
     TestFolder dir;
     const std::string program = dir / Ru("Zirk Studio\\ZirkQRX.exe");
     ASSERT_TRUE(ForceDirectories(dir / "Zirk Studio"));
-    MakeFile(program);
+    WriteBytes(program, "");
     const std::string log = std::string("\"").append(dir / "UNINST\\zirk.log").append("\"");
     const std::string link = dir / Ru("Удаление Zirk Studio.lnk");
 
     ASSERT_TRUE(CreateShellLink(program, log, dir / "Zirk Studio", link));
 
     ASSERT_TRUE(FileExists(link));
-    const LinkContents contents = ReadLink(link);
-    EXPECT_TRUE(EqualsNoCase1251(contents.target, program)) << contents.target;
-    EXPECT_EQ(contents.arguments, log);
-    EXPECT_EQ(contents.workDir, dir / "Zirk Studio");
+    const auto contents = ReadShortcut(link);
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(EqualsNoCase1251(contents->target, program)) << contents->target;
+    EXPECT_EQ(contents->arguments, log);
+    EXPECT_EQ(contents->workDir, dir / "Zirk Studio");
     // Nothing else is set on the shortcut.
-    EXPECT_EQ(contents.description, "");
-    EXPECT_EQ(contents.hotkey, 0);
-    EXPECT_EQ(contents.showCommand, SW_SHOWNORMAL);
+    EXPECT_EQ(contents->description, "");
+    EXPECT_EQ(contents->hotkey, 0);
+    EXPECT_EQ(contents->showCommand, SW_SHOWNORMAL);
 }
 
 TEST(CreateShellLink, CyrillicTargetAndReplacingAnOldShortcut) {
@@ -93,21 +54,22 @@ TEST(CreateShellLink, CyrillicTargetAndReplacingAnOldShortcut) {
     const std::string folder = dir / Ru("Рабочий каталог");
     ASSERT_TRUE(CreateDir(folder));
     const std::string program = folder + Ru("\\Среда.exe");
-    MakeFile(program);
+    WriteBytes(program, "");
     const std::string link = folder + "\\ZirkQRX.lnk";
     ASSERT_TRUE(CreateShellLink(dir / "old.exe", "-old", dir.Path(), link));
 
     ASSERT_TRUE(CreateShellLink(program, "", folder, link));
 
-    const LinkContents contents = ReadLink(link);
-    EXPECT_TRUE(EqualsNoCase1251(contents.target, program)) << contents.target;
-    EXPECT_EQ(contents.arguments, "");
-    EXPECT_EQ(contents.workDir, folder);
+    const auto contents = ReadShortcut(link);
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(EqualsNoCase1251(contents->target, program)) << contents->target;
+    EXPECT_EQ(contents->arguments, "");
+    EXPECT_EQ(contents->workDir, folder);
 }
 
 TEST(CreateShellLink, FailsWithoutAFileWhenTheFolderIsMissing) {
     TestFolder dir;
-    MakeFile(dir / "app.exe");
+    WriteBytes(dir / "app.exe", "");
     const std::string link = dir / "missing\\app.lnk";
     EXPECT_FALSE(CreateShellLink(dir / "app.exe", "", dir.Path(), link));
     EXPECT_FALSE(FileExists(link));
@@ -116,7 +78,7 @@ TEST(CreateShellLink, FailsWithoutAFileWhenTheFolderIsMissing) {
 
 TEST(CreateShellLink, PathsUpTo199CharactersOnly) {
     TestFolder dir;
-    MakeFile(dir / "app.exe");
+    WriteBytes(dir / "app.exe", "");
     // Shortcut paths of exactly 199 and 200 characters in the same folder.
     const std::string prefix = dir.Path() + "\\";
     const auto linkOfLength = [&](std::size_t length) {

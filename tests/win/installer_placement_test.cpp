@@ -19,7 +19,6 @@ namespace {
 using testing::InstallerSandbox;
 using testing::ReadBytes;
 using testing::SetWriteTime;
-using testing::W;
 using testing::WriteBytes;
 
 std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
@@ -159,8 +158,8 @@ TEST(PlaceFile, EntryPredicates) {
 class Holder {
 public:
     Holder(const std::string& path, const char* mode) : path_(path) {
-        std::wstring command = L"\"" + W(testing::TestBinPath("file_holder.exe")) + L"\" \"" +
-                               W(path) + L"\" " + W(mode) + L" 60";
+        std::wstring command = L"\"" + Wide(testing::TestBinPath("file_holder.exe")) + L"\" \"" +
+                               Wide(path) + L"\" " + Wide(mode) + L" 60";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -252,9 +251,9 @@ TEST(PlaceFile, SystemFolderOnAnotherDrive) {
     box.folders.SystemDir = shm;
     box.Stage("probe.tmp", "probe");
     const bool crossDevice =
-        !MoveFileExW(W(box.Staged("probe.tmp")).c_str(), W(shm + "\\probe.tmp").c_str(), 0) &&
+        !MoveFileExW(Wide(box.Staged("probe.tmp")).c_str(), Wide(shm + "\\probe.tmp").c_str(), 0) &&
         GetLastError() == ERROR_NOT_SAME_DEVICE;
-    DeleteFileW(W(shm + "\\probe.tmp").c_str());
+    DeleteFileW(Wide(shm + "\\probe.tmp").c_str());
     if (!crossDevice) {
         RemoveDir(shm);
         GTEST_SKIP() << "the rename did not cross a device";
@@ -302,7 +301,7 @@ TEST(PlaceFile, DamagedEntriesAreListedUnlessPlacementWouldSkipThem) {
 void CollectTree(const std::string& folder, const std::string& prefix,
                  std::set<std::string>& tree) {
     WIN32_FIND_DATAW entry;
-    FindHandle listing(FindFirstFileW((W(folder) + L"\\*").c_str(), &entry));
+    FindHandle listing(FindFirstFileW((Wide(folder) + L"\\*").c_str(), &entry));
     if (!listing) {
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "../helpers/argv_record.h"
 #include "../helpers/installer_sandbox.h"
+#include "../helpers/shortcut_reader.h"
 #include "common/files.h"
 #include "common/handles.h"
 #include "core/paths.h"
@@ -22,42 +23,14 @@ namespace {
 
 using testing::InstallerSandbox;
 using testing::ReadBytes;
-using testing::W;
+using testing::ReadShortcut;
 using testing::WriteBytes;
-
-struct Shortcut {
-    std::string target, arguments, workDir;
-};
-
-std::optional<Shortcut> ReadShortcut(const std::string& path) {
-    const ComInit com;
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.PutVoid()))) {
-        return std::nullopt;
-    }
-    ComPtr<IPersistFile> file;
-    if (FAILED(link.As(file)) || FAILED(file->Load(W(path).c_str(), STGM_READ))) {
-        return std::nullopt;
-    }
-    wchar_t buffer[MAX_PATH * 2] = {};
-    Shortcut shortcut;
-    link->GetPath(buffer, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
-    shortcut.target = Narrow(buffer);
-    buffer[0] = 0;
-    link->GetArguments(buffer, MAX_PATH * 2);
-    shortcut.arguments = Narrow(buffer);
-    buffer[0] = 0;
-    link->GetWorkingDirectory(buffer, MAX_PATH * 2);
-    shortcut.workDir = Narrow(buffer);
-    return shortcut;
-}
 
 // Names directly inside a folder, "name/" for folders.
 std::set<std::string> Listing(const std::string& folder) {
     std::set<std::string> names;
     WIN32_FIND_DATAW entry;
-    FindHandle listing(FindFirstFileW((W(folder) + L"\\*").c_str(), &entry));
+    FindHandle listing(FindFirstFileW((Wide(folder) + L"\\*").c_str(), &entry));
     if (listing) {
         do {
             const std::string name = Narrow(entry.cFileName);
@@ -165,7 +138,7 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
                             Ru("\\Zirk Studio\\PDF-версия задачника Exerlo.lnk")));
 
     // The setup copy (here the argument recorder) started in the destination.
-    const auto record = testing::ReadArgvRecord(W(box.Inst("ZIRKSetup.exe.args.txt")));
+    const auto record = testing::ReadArgvRecord(Wide(box.Inst("ZIRKSetup.exe.args.txt")));
     ASSERT_TRUE(record);
     EXPECT_TRUE(EqualsNoCase1251(RemoveTrailingBackslash(record->cwd), box.folders.InstallDir))
         << record->cwd;

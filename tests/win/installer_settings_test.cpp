@@ -8,7 +8,8 @@
 #include "core/install_params.h"
 #include "core/text.h"
 #include "installer/installer_folders.h"
-#include "../helpers/installer_test_util.h"
+#include "../helpers/scripted_fakes.h"
+#include "../helpers/test_files.h"
 #include "../helpers/program_files.h"
 #include "../helpers/test_folder.h"
 
@@ -17,15 +18,21 @@ namespace {
 
 using testing::TestFolder;
 
-void WriteText(const std::string& path, const std::string& text) {
-    testing::WriteBytes(path, text);
-}
+// The flags of a settings file, as they are when it does not set them.
+struct Flags {
+    bool autoRun = false;
+    bool selectDialog = true;
+    bool finalMessage = true;
+    bool startMenu = true;
+    bool desktop = true;
+    bool runSetup = true;
+};
 
 struct SettingsCase {
     const char* name;
     const char* ini;  // nullptr: no settings file
     std::string installDir;
-    bool autoRun, selectDialog, finalMessage, startMenu, desktop, runSetup;
+    Flags flags;
     std::string setupParams;
     std::vector<std::string> excludeDirs;
 };
@@ -48,120 +55,33 @@ std::vector<std::string> NumberedNames(int count) {
 
 TEST(InstallerSettings, TableOfSettingsFiles) {
     const std::string twentyFive = NumberedKeys(25);
+    // clang-format off
     const std::vector<SettingsCase> cases = {
-        {"no file", nullptr, "", false, true, true, true, true, true, "", {}},
-        {"empty file", "", "", false, true, true, true, true, true, "", {}},
-        {"macro in InstallDir",
-         "[Main]\r\nInstallDir=%ProgramFilesDir%\\Tools\\ZIRK\r\n",
-         "D:\\Program Files\\Tools\\ZIRK",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {}},
-        {"macro twice",
-         "[Main]\nInstallDir=%PROGRAMFILESDIR%\\%PROGRAMFILESDIR%\n",
-         "D:\\Program Files\\%PROGRAMFILESDIR%",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {}},
-        {"ExcludeDir gap",
-         "[ExcludeDir]\r\n1=Doc\r\n2=Samples\r\n4=Never\r\n",
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {"Doc", "Samples"}},
-        {"ExcludeDir empty key ends",
-         "[ExcludeDir]\r\n1=Doc\r\n2=\r\n3=Never\r\n",
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {"Doc"}},
-        {"25 ExcludeDir keys", twentyFive.c_str(), "", false, true, true, true, true, true, "",
-         NumberedNames(20)},
-        {"AutoRun yes is no integer",
-         "[Main]\r\nAutoRun=yes\r\n",
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {}},
-        {"AutoRun 2", "[Main]\r\nAutoRun=2\r\n", "", true, true, true, true, true, true, "", {}},
-        {"AutoRun 12abc keeps default",
-         "[main]\r\nautorun=12abc\r\n",
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "",
-         {}},
+        {"no file", nullptr, "", {}, "", {}},
+        {"empty file", "", "", {}, "", {}},
+        {"macro in InstallDir", "[Main]\r\nInstallDir=%ProgramFilesDir%\\Tools\\ZIRK\r\n", "D:\\Program Files\\Tools\\ZIRK", {}, "", {}},
+        {"macro twice", "[Main]\nInstallDir=%PROGRAMFILESDIR%\\%PROGRAMFILESDIR%\n", "D:\\Program Files\\%PROGRAMFILESDIR%", {}, "", {}},
+        {"ExcludeDir gap", "[ExcludeDir]\r\n1=Doc\r\n2=Samples\r\n4=Never\r\n", "", {}, "", {"Doc", "Samples"}},
+        {"ExcludeDir empty key ends", "[ExcludeDir]\r\n1=Doc\r\n2=\r\n3=Never\r\n", "", {}, "", {"Doc"}},
+        {"25 ExcludeDir keys", twentyFive.c_str(), "", {}, "", NumberedNames(20)},
+        {"AutoRun yes is no integer", "[Main]\r\nAutoRun=yes\r\n", "", {}, "", {}},
+        {"AutoRun 2", "[Main]\r\nAutoRun=2\r\n", "", {.autoRun = true}, "", {}},
+        {"AutoRun 12abc keeps default", "[main]\r\nautorun=12abc\r\n", "", {}, "", {}},
         {"every flag off",
-         "[Main]\r\nAutoRun=0\r\nSelectDialog=0\r\nFinalMessage= 0 \r\n[Links]\r\nStartMenu=0\r\n"
-         "Desktop=0\r\n[Setup]\r\nRun=0\r\n",
-         "",
-         false,
-         false,
-         false,
-         false,
-         false,
-         false,
-         "",
-         {}},
-        {"Params kept raw",
-         "[Setup]\r\nParams=%INSTALLDIR%\\x.txt %STARTDIR%\r\n",
-         "",
-         false,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "%INSTALLDIR%\\x.txt %STARTDIR%",
-         {}},
+         "[Main]\r\nAutoRun=0\r\nSelectDialog=0\r\nFinalMessage= 0 \r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n",
+         "", {.selectDialog = false, .finalMessage = false, .startMenu = false, .desktop = false, .runSetup = false}, "", {}},
+        {"Params kept raw", "[Setup]\r\nParams=%INSTALLDIR%\\x.txt %STARTDIR%\r\n", "", {}, "%INSTALLDIR%\\x.txt %STARTDIR%", {}},
         {"quoted values",
-         "[Main]\r\nInstallDir=\"C:\\My Programs\\ZIRK\"\r\nAutoRun=\"1\"\r\n[Setup]\r\n"
-         "Params=  'a b'  \r\n[ExcludeDir]\r\n1=\"Doc\"\r\n",
-         "C:\\My Programs\\ZIRK",
-         true,
-         true,
-         true,
-         true,
-         true,
-         true,
-         "a b",
-         {"Doc"}},
+         "[Main]\r\nInstallDir=\"C:\\My Programs\\ZIRK\"\r\nAutoRun=\"1\"\r\n[Setup]\r\nParams=  'a b'  \r\n[ExcludeDir]\r\n1=\"Doc\"\r\n",
+         "C:\\My Programs\\ZIRK", {.autoRun = true}, "a b", {"Doc"}},
     };
+    // clang-format on
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestFolder folder;
         const std::string iniPath = folder / "setup.ini";
         if (c.ini != nullptr) {
-            WriteText(iniPath, c.ini);
+            testing::WriteBytes(iniPath, c.ini);
         }
         InstallParams params;
         // Values from an earlier reading must not survive.
@@ -170,12 +90,12 @@ TEST(InstallerSettings, TableOfSettingsFiles) {
         params.IniInstallDir = "stale";
         ReadInstallerSettings(params, iniPath, "D:\\Program Files");
         EXPECT_EQ(params.IniInstallDir, c.installDir);
-        EXPECT_EQ(params.AutoRun, c.autoRun);
-        EXPECT_EQ(params.SelectDialog, c.selectDialog);
-        EXPECT_EQ(params.FinalMessage, c.finalMessage);
-        EXPECT_EQ(params.StartMenuLinks, c.startMenu);
-        EXPECT_EQ(params.DesktopLinks, c.desktop);
-        EXPECT_EQ(params.RunSetup, c.runSetup);
+        EXPECT_EQ(params.AutoRun, c.flags.autoRun);
+        EXPECT_EQ(params.SelectDialog, c.flags.selectDialog);
+        EXPECT_EQ(params.FinalMessage, c.flags.finalMessage);
+        EXPECT_EQ(params.StartMenuLinks, c.flags.startMenu);
+        EXPECT_EQ(params.DesktopLinks, c.flags.desktop);
+        EXPECT_EQ(params.RunSetup, c.flags.runSetup);
         EXPECT_EQ(params.SetupParams, c.setupParams);
         EXPECT_EQ(params.ExcludeDirs, c.excludeDirs);
     }
@@ -197,7 +117,8 @@ TEST(InstallerSettings, ParamsExpandWhenTheExtractionStarts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         TestFolder folder;
-        WriteText(folder / "setup.ini", std::string("[Setup]\r\nParams=") + c.params + "\r\n");
+        testing::WriteBytes(folder / "setup.ini",
+                            std::string("[Setup]\r\nParams=") + c.params + "\r\n");
         InstallParams params;
         FillProductParams(params, InstallerFolders{}, "setup.exe");
         params.PostInstallParams = "-FAST %InstallDir%";
@@ -249,7 +170,7 @@ TEST(DetectProgramFilesDir, RegistryThenProgramFilesThenFirstDrive) {
         for (const std::string& entry : c.folders) {
             const std::size_t file = entry.find("=file");
             if (file != std::string::npos) {
-                WriteText(drives / entry.substr(0, file), "x");
+                testing::WriteBytes(drives / entry.substr(0, file), "x");
             } else {
                 ASSERT_TRUE(ForceDirectories(drives / entry));
             }

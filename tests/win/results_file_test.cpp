@@ -18,29 +18,10 @@ namespace zirk {
 namespace {
 
 using zirk::testing::FileHold;
+using zirk::testing::ReadBytes;
+using zirk::testing::ReadExistingBytes;
 using zirk::testing::TestFolder;
-
-void WriteBytes(const std::string& path, const std::string& content) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file.Valid()) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()),
-                            &written, nullptr));
-}
-
-std::string ReadBytes(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return "<cannot open>";
-    }
-    std::string content(4096, '\0');
-    DWORD read = 0;
-    ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
-    content.resize(read);
-    return content;
-}
+using zirk::testing::WriteBytes;
 
 // Holds a file open without sharing, as the exercise collection may.
 UniqueHandle HoldOpen(const std::string& path) {
@@ -96,7 +77,7 @@ TEST(ResultsFile, CreatesTheHeaderOfThreeRecords) {
     RandomGenerator random(1);
     CreateResultsFile(work.Path() + "\\", Ru("Пётр"), "|10ZIRK1", setup.setupDir, random);
 
-    const std::string content = ReadBytes(work / "Results.qrx");
+    const std::string content = ReadExistingBytes(work / "Results.qrx");
     ASSERT_EQ(content.size(), 237u);
     const std::string owner =
         std::string(1, 78) + "\x8F\xF1\xE2\xE0|10ZIRK1" + std::string(66, ' ');
@@ -140,12 +121,13 @@ TEST(ResultsFile, FolderRecordWithoutAShortForm) {
     // when it fits, else spaces.
     const std::string missing = Ru("C:\\Нет такой папки\\Zirk");
     CreateResultsFile(work.Path(), "A", "", missing + "\\", random);
-    EXPECT_EQ(ReadBytes(work / "Results.qrx").substr(79, 79),
+    EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79),
               MakeRecord(PadRecordText(ToCp866(missing))));
 
     const std::string tooLong = "C:\\" + std::string(76, 'a');
     CreateResultsFile(work.Path(), "A", "", tooLong, random);
-    EXPECT_EQ(ReadBytes(work / "Results.qrx").substr(79, 79), MakeRecord(std::string(78, ' ')));
+    EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79),
+              MakeRecord(std::string(78, ' ')));
 }
 
 TEST(ResultsFile, ShortPathName) {
@@ -271,7 +253,7 @@ TEST(ResultsFile, EmptyFolderIsTheCurrentDirectory) {
 TEST(ResultsFile, SetEnvironmentRewritesOnlyTheOwnerRecord) {
     TestFolder dir;
     const std::string path = dir / "Results.qrx";
-    const std::string original = ReadBytes(Fixture("Results.qrx"));
+    const std::string original = ReadExistingBytes(Fixture("Results.qrx"));
     ASSERT_EQ(original.size(), 5 * 79u) << Fixture("Results.qrx");
 
     struct Case {
@@ -283,7 +265,7 @@ TEST(ResultsFile, SetEnvironmentRewritesOnlyTheOwnerRecord) {
         WriteBytes(path, original);
         MakeReadOnly(path);
         EXPECT_EQ(SetResultsEnvironment(dir.Path() + "\\", c.number, "zirk1"), kResultsOk);
-        const std::string content = ReadBytes(path);
+        const std::string content = ReadExistingBytes(path);
         ASSERT_EQ(content.size(), original.size());
         EXPECT_EQ(content.substr(0, 79),
                   MakeRecord(PadRecordText(ToCp866(Ru("Иванов") + c.expected))))
@@ -298,12 +280,12 @@ TEST(ResultsFile, SetEnvironmentRewritesOnlyTheOwnerRecord) {
     EXPECT_FALSE(FileExists(empty / "Results.qrx"));
     WriteBytes(path, original.substr(0, 158));
     EXPECT_EQ(SetResultsEnvironment(dir.Path(), 0, "ZIRK1"), kResultsTooShort);
-    EXPECT_EQ(ReadBytes(path), original.substr(0, 158));
+    EXPECT_EQ(ReadExistingBytes(path), original.substr(0, 158));
 }
 
 TEST(ResultsFile, ReadsTheStoredFixture) {
     TestFolder dir;
-    WriteBytes(dir / "Results.qrx", ReadBytes(Fixture("Results.qrx")));
+    WriteBytes(dir / "Results.qrx", ReadExistingBytes(Fixture("Results.qrx")));
     EXPECT_EQ(ReadResultsOwner(dir.Path()), Ru("Иванов") + std::string(19, ' '));
     const ResultsHeader header = ReadResultsHeader(dir.Path());
     EXPECT_EQ(header.owner, Ru("Иванов"));
@@ -342,7 +324,7 @@ TEST(ResultsFile, OwnerOfADamagedOrMissingHeaderIsEmpty) {
 
     RandomGenerator random(5);
     CreateResultsFile(dir.Path(), "Anna", "|10ZIRK1", setup.setupDir, random);
-    std::string content = ReadBytes(path);
+    std::string content = ReadExistingBytes(path);
     ASSERT_EQ(ReadResultsOwner(dir.Path() + "\\"), "Anna" + std::string(21, ' '));
 
     content[2 * 79] = 33;  // third record cut to 33 characters
@@ -361,7 +343,7 @@ TEST(ResultsFile, FileHeldByAnotherProgram) {
     const std::string path = dir / "Results.qrx";
     RandomGenerator random(6);
     CreateResultsFile(dir.Path(), "Anna", "|10ZIRK1", setup.setupDir, random);
-    const std::string original = ReadBytes(path);
+    const std::string original = ReadExistingBytes(path);
 
     struct Case {
         const wchar_t* share;

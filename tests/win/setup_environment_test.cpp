@@ -14,11 +14,11 @@
 namespace zirk {
 namespace {
 
-using testing::PutFile;
-using testing::ReadWholeFile;
+using testing::ReadBytes;
 using testing::ScriptedUser;
 using testing::SetupFolder;
 using testing::TestFolder;
+using testing::WriteBytes;
 
 std::string GoodStatus() {
     return Ru("\r\nЗадачник настроен для использования в среде программирования Zirk Studio.");
@@ -50,15 +50,15 @@ TEST(SetupEnvironment, ExecutableNamedInAnotherFolderGetsMarkerAndResultsFile) {
     SetupFolder setup;
     TestFolder tools;
     const std::string exe = tools / "ZirkQRX.exe";
-    PutFile(exe);
-    PutFile(setup / "XL.INI", "[EXE files]\r\nZIRK1=" + exe + "\r\n");
+    WriteBytes(exe, "x");
+    WriteBytes(setup / "XL.INI", "[EXE files]\r\nZIRK1=" + exe + "\r\n");
     ScriptedUser user;
     LoadSettings(setup.state, user);
     EXPECT_FALSE(SearchMissingExecutable(setup.state, kZirkEnvironment));
     EXPECT_EQ(setup.Zirk().ExePath, exe);
 
     RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
-    EXPECT_EQ(ReadWholeFile(tools / "loadzirk.dat"), "marker");
+    EXPECT_EQ(ReadBytes(tools / "loadzirk.dat"), "marker");
     const ResultsHeader header = ReadResultsHeader(tools.Path());
     ASSERT_EQ(header.result, kResultsOk);
     EXPECT_EQ(header.owner, setup.state.UserName);
@@ -74,19 +74,19 @@ TEST(SetupEnvironment, ResultsFileBesideExecutableReplacedOnlyWhenEmpty) {
     for (const Case& c : {Case{"", true}, Case{"scores of the exercise collection", false}}) {
         SetupFolder setup;
         TestFolder tools;
-        PutFile(tools / "ZirkQRX.exe");
-        PutFile(tools / "loadzirk.dat", "their own marker");
-        PutFile(tools / "Results.qrx", c.content);
+        WriteBytes(tools / "ZirkQRX.exe", "x");
+        WriteBytes(tools / "loadzirk.dat", "their own marker");
+        WriteBytes(tools / "Results.qrx", c.content);
         setup.Zirk().ExePath = tools / "ZirkQRX.exe";
         setup.state.UserName = "student";
 
         RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
-        EXPECT_EQ(ReadWholeFile(tools / "loadzirk.dat"), "their own marker");
+        EXPECT_EQ(ReadBytes(tools / "loadzirk.dat"), "their own marker");
         if (c.replaced) {
             EXPECT_EQ(ResultsFileSize(tools / "Results.qrx"), kHeaderSize);
             EXPECT_EQ(Trim(ReadResultsOwner(tools.Path())), "student");
         } else {
-            EXPECT_EQ(ReadWholeFile(tools / "Results.qrx"), c.content);
+            EXPECT_EQ(ReadBytes(tools / "Results.qrx"), c.content);
         }
     }
 }
@@ -94,7 +94,7 @@ TEST(SetupEnvironment, ResultsFileBesideExecutableReplacedOnlyWhenEmpty) {
 TEST(SetupEnvironment, DeletedExecutableFoundAgainInSetupFolder) {
     SetupFolder setup;
     TestFolder tools;
-    PutFile(setup / "XL.INI", "[EXE files]\r\nZIRK1=" + tools / "ZirkQRX.exe" + "\r\n");
+    WriteBytes(setup / "XL.INI", "[EXE files]\r\nZIRK1=" + tools / "ZirkQRX.exe" + "\r\n");
     ScriptedUser user;
     LoadSettings(setup.state, user);
     EXPECT_EQ(setup.Zirk().ExePath, "");
@@ -108,9 +108,9 @@ TEST(SetupEnvironment, DeletedExecutableFoundAgainInSetupFolder) {
 TEST(SetupEnvironment, SecondCandidateIsTheVersionFolder) {
     SetupFolder setup(/*withExecutable=*/false);
     ASSERT_TRUE(CreateDir(setup / "ZIRK1"));
-    PutFile(setup / "ZIRK1\\ZirkQRX.exe");
+    WriteBytes(setup / "ZIRK1\\ZirkQRX.exe", "x");
     EXPECT_EQ(SearchExecutable(setup.state, setup.Zirk()), setup / "ZIRK1\\ZirkQRX.exe");
-    PutFile(setup / "zirkqrx.EXE");
+    WriteBytes(setup / "zirkqrx.EXE", "x");
     EXPECT_TRUE(
         EqualsNoCase1251(SearchExecutable(setup.state, setup.Zirk()), setup / "ZirkQRX.exe"));
     const auto candidates = ExecutableCandidates(setup.state, setup.Zirk());

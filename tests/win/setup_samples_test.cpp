@@ -13,11 +13,11 @@
 namespace zirk {
 namespace {
 
-using testing::PutFile;
-using testing::ReadWholeFile;
+using testing::ReadBytes;
 using testing::ScriptedUser;
 using testing::SetupFolder;
 using testing::TestFolder;
+using testing::WriteBytes;
 
 struct SamplesSetup : SetupFolder {
     TestFolder work;
@@ -47,9 +47,9 @@ std::string Numbered(const char* prefix, int number, const char* suffix = "") {
 
 TEST(SetupSamples, FoldersAndFilesListedInOrderCopiedAndReported) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"), "program a;");
+    WriteBytes(setup.Sample("a.pas"), "program a;");
     ASSERT_TRUE(CreateDir(setup.Sample("X")));
-    PutFile(setup.Sample("X\\b.pas"), "program b;");
+    WriteBytes(setup.Sample("X\\b.pas"), "program b;");
     ASSERT_TRUE(CreateDir(setup.Sample("X\\Y")));
     EXPECT_TRUE(SamplesFolderExists(setup.state));
 
@@ -64,8 +64,8 @@ TEST(SetupSamples, FoldersAndFilesListedInOrderCopiedAndReported) {
               Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
     EXPECT_EQ(user.pumps, 1);
     EXPECT_TRUE(DirectoryExists(setup.Copied("X\\Y")));
-    EXPECT_EQ(ReadWholeFile(setup.Copied("a.pas")), "program a;");
-    EXPECT_EQ(ReadWholeFile(setup.Copied("X\\b.pas")), "program b;");
+    EXPECT_EQ(ReadBytes(setup.Copied("a.pas")), "program a;");
+    EXPECT_EQ(ReadBytes(setup.Copied("X\\b.pas")), "program b;");
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].first, SetupMessageKind::Information);
     EXPECT_EQ(user.messages[0].second,
@@ -79,7 +79,7 @@ TEST(SetupSamples, ListingIsDepthFirstInTheSystemsOrder) {
         ASSERT_TRUE(CreateDir(setup.Sample(folder)));
     }
     for (const char* file : {"z.pas", "b\\d\\1.pas", "b\\2.pas", "a\\3.pas", "b\\c\\4.pas"}) {
-        PutFile(setup.Sample(file));
+        WriteBytes(setup.Sample(file), "x");
     }
     CollectSamples(setup.state);
     EXPECT_EQ(setup.state.SampleFolders, (Strings{"a", "b", "b\\c", "b\\d"}));
@@ -91,7 +91,7 @@ TEST(SetupSamples, FiftyFilesListedFiftyOneCounted) {
     for (int count : {50, 51}) {
         SamplesSetup setup;
         for (int i = 0; i < count; ++i) {
-            PutFile(setup.Sample(Numbered("p", 100 + i, ".pas")));
+            WriteBytes(setup.Sample(Numbered("p", 100 + i, ".pas")), "x");
         }
         CollectSamples(setup.state);
         ScriptedUser user({SetupAnswer::No});
@@ -130,11 +130,11 @@ TEST(SetupSamples, OnlyEmptyFoldersAreMadeAndNoSamplesReported) {
 
 TEST(SetupSamples, NoKeepsAChangedSampleYesReplacesItCancelDoesNothing) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"), "original");
-    PutFile(setup.Sample("new.pas"), "new");
+    WriteBytes(setup.Sample("a.pas"), "original");
+    WriteBytes(setup.Sample("new.pas"), "new");
     CollectSamples(setup.state);
     ASSERT_TRUE(CreateDir(setup.Copied("")));
-    PutFile(setup.Copied("a.pas"), "changed by the student");
+    WriteBytes(setup.Copied("a.pas"), "changed by the student");
 
     ScriptedUser cancel({SetupAnswer::Cancel});
     AddSamples(setup.state, cancel);
@@ -143,14 +143,14 @@ TEST(SetupSamples, NoKeepsAChangedSampleYesReplacesItCancelDoesNothing) {
 
     ScriptedUser no({SetupAnswer::No});
     AddSamples(setup.state, no);
-    EXPECT_EQ(ReadWholeFile(setup.Copied("a.pas")), "changed by the student");
-    EXPECT_EQ(ReadWholeFile(setup.Copied("new.pas")), "new");
+    EXPECT_EQ(ReadBytes(setup.Copied("a.pas")), "changed by the student");
+    EXPECT_EQ(ReadBytes(setup.Copied("new.pas")), "new");
     ASSERT_EQ(no.messages.size(), 1u);
     EXPECT_EQ(no.messages[0].first, SetupMessageKind::Information);
 
     ScriptedUser yes({SetupAnswer::Yes});
     AddSamples(setup.state, yes);
-    EXPECT_EQ(ReadWholeFile(setup.Copied("a.pas")), "original");
+    EXPECT_EQ(ReadBytes(setup.Copied("a.pas")), "original");
     EXPECT_EQ(yes.messages[0].first, SetupMessageKind::Information);
 }
 
@@ -160,7 +160,7 @@ TEST(SetupSamples, MoreThanFourHundredFilesAndFolders) {
         ASSERT_TRUE(CreateDir(setup.Sample(Numbered("d", f))));
     }
     for (int i = 0; i < 500; ++i) {
-        PutFile(setup.Sample(Numbered("d", i % 20, "\\") + Numbered("s", i, ".pas")));
+        WriteBytes(setup.Sample(Numbered("d", i % 20, "\\") + Numbered("s", i, ".pas")), "x");
     }
     CollectSamples(setup.state);
     EXPECT_EQ(setup.state.SampleFolders.size(), 420u);
@@ -178,16 +178,16 @@ TEST(SetupSamples, MoreThanFourHundredFilesAndFolders) {
 
 TEST(SetupSamples, FailedCopiesAndFoldersAreReportedAsAnError) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"), "a");
-    PutFile(setup.Sample("ok.pas"), "ok");
+    WriteBytes(setup.Sample("a.pas"), "a");
+    WriteBytes(setup.Sample("ok.pas"), "ok");
     ASSERT_TRUE(CreateDir(setup.Sample("X")));
-    PutFile(setup.Sample("X\\b.pas"), "b");
+    WriteBytes(setup.Sample("X\\b.pas"), "b");
     CollectSamples(setup.state);
 
     ASSERT_TRUE(CreateDir(setup.Copied("")));
-    PutFile(setup.Copied("X"), "a file where the folder X belongs");
+    WriteBytes(setup.Copied("X"), "a file where the folder X belongs");
     // The student's program is open in another program.
-    PutFile(setup.Copied("a.pas"), "open");
+    WriteBytes(setup.Copied("a.pas"), "open");
     UniqueHandle holder(CreateFileW(Wide(setup.Copied("a.pas")).c_str(), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder.Valid());
@@ -200,12 +200,12 @@ TEST(SetupSamples, FailedCopiesAndFoldersAreReportedAsAnError) {
               Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
                  "Не удалось создать каталоги: X.\r\n"
                  "Не удалось скопировать файлы: a.pas, X\\b.pas."));
-    EXPECT_EQ(ReadWholeFile(setup.Copied("ok.pas")), "ok");
+    EXPECT_EQ(ReadBytes(setup.Copied("ok.pas")), "ok");
 }
 
 TEST(SetupSamples, VanishedWorkingDirectoryWritesNothing) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"));
+    WriteBytes(setup.Sample("a.pas"), "x");
     CollectSamples(setup.state);
     for (const std::string& gone : {setup.work / "gone", std::string()}) {
         setup.state.WorkDirectory = gone;
@@ -223,9 +223,9 @@ TEST(SetupSamples, VanishedWorkingDirectoryWritesNothing) {
 
 TEST(SetupSamples, LinksToFoldersAreNotFollowed) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"));
+    WriteBytes(setup.Sample("a.pas"), "x");
     ASSERT_TRUE(CreateDir(setup.Sample("real")));
-    PutFile(setup.Sample("real\\r.pas"));
+    WriteBytes(setup.Sample("real\\r.pas"), "x");
     // A link back to SAMPLES itself: followed, the listing would never end.
     // Wine shows a Unix symbolic link to a folder as a reparse point.
     const std::string samples = testing::UnixPath(setup.Sample(""));
@@ -249,7 +249,7 @@ TEST(SetupSamples, LinksToFoldersAreNotFollowed) {
 
 TEST(SetupSamples, ButtonAndTemplatesGroup) {
     SamplesSetup setup;
-    PutFile(setup.Sample("a.pas"));
+    WriteBytes(setup.Sample("a.pas"), "x");
     CollectSamples(setup.state);
     SamplesButtonView button = RefreshSamplesButton(setup.state);
     EXPECT_FALSE(button.Hide);

@@ -16,11 +16,12 @@ namespace zirk {
 namespace {
 
 using testing::IniValue;
-using testing::PutFile;
-using testing::ReadWholeFile;
+using testing::ReadBytes;
+using testing::ReadExistingBytes;
 using testing::ScriptedUser;
 using testing::SetupFolder;
 using testing::TestFolder;
+using testing::WriteBytes;
 
 // FormCreate's steps around the settings, up to the environment's status.
 void StartUp(SetupFolder& setup, ScriptedUser& user) {
@@ -47,7 +48,7 @@ TEST(SetupSettings, NoSettingsFileAtStartAndWhatCloseWrites) {
     EXPECT_EQ(IniValue(xl, "Work Directory", "Label"), "");
     EXPECT_EQ(IniValue(xl, "Libraries", "ZIRK1"), "<none>");
     // Sections in the order they are saved.
-    const std::string text = ReadWholeFile(xl);
+    const std::string text = ReadExistingBytes(xl);
     EXPECT_LT(text.find("[EXE files]"), text.find("[Packages]"));
     EXPECT_LT(text.find("[Packages]"), text.find("[Work Directory]"));
 
@@ -60,7 +61,7 @@ TEST(SetupSettings, StaleExecutableLineStaysWhenNothingIsFound) {
     SetupFolder setup(/*withExecutable=*/false);
     const std::string xl = setup / "XL.INI";
     const std::string stale = "C:\\Gone\\ZirkQRX.exe";
-    PutFile(xl, "[EXE files]\r\nZIRK1=" + stale + "\r\n[Libraries]\r\nZIRK1=libs\r\n");
+    WriteBytes(xl, "[EXE files]\r\nZIRK1=" + stale + "\r\n[Libraries]\r\nZIRK1=libs\r\n");
     ScriptedUser user;
     StartUp(setup, user);
     EXPECT_EQ(setup.Zirk().ExePath, "");
@@ -89,9 +90,9 @@ TEST(SetupSettings, StalePathWrittenBackEmptyAndLabelCutTo25) {
         {work.Path(), work.Path()},
         {work / "file.txt", ""},  // a file is not a working directory
     };
-    PutFile(work / "file.txt");
+    WriteBytes(work / "file.txt", "x");
     for (const Case& c : cases) {
-        PutFile(xl, "[Work Directory]\r\nPath=" + c.path + "\r\nLabel=" + label + "\r\n");
+        WriteBytes(xl, "[Work Directory]\r\nPath=" + c.path + "\r\nLabel=" + label + "\r\n");
         ScriptedUser user;
         StartUp(setup, user);
         EXPECT_EQ(setup.state.WorkDirectory, c.loaded) << c.path;
@@ -135,9 +136,9 @@ TEST(SetupSettings, ImportFromDirectoryArgumentAndExportBackToIt) {
     SetupFolder setup;
     TestFolder travel;
     TestFolder work;
-    PutFile(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
-    PutFile(travel / "xl.ini",
-            "[Work Directory]\r\nPath=" + work.Path() + "\r\nLabel=travelled\r\n");
+    WriteBytes(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
+    WriteBytes(travel / "xl.ini",
+               "[Work Directory]\r\nPath=" + work.Path() + "\r\nLabel=travelled\r\n");
 
     ReadCommandLine(setup.state, {"-fast", "C:\\No\\Such", travel.Path() + "\\"});
     EXPECT_TRUE(setup.state.FastMode);
@@ -150,14 +151,14 @@ TEST(SetupSettings, ImportFromDirectoryArgumentAndExportBackToIt) {
 
     setup.state.WorkLabel = "changed";
     SaveSettings(setup.state);
-    EXPECT_EQ(ReadWholeFile(travel / "xl.ini"), ReadWholeFile(setup / "XL.INI"));
+    EXPECT_EQ(ReadBytes(travel / "xl.ini"), ReadBytes(setup / "XL.INI"));
     EXPECT_EQ(IniValue(travel / "xl.ini", "Work Directory", "Label"), "changed");
 }
 
 TEST(SetupSettings, DirectoryWithoutSettingsGetsThemAtClose) {
     SetupFolder setup;
     TestFolder travel;
-    PutFile(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
+    WriteBytes(setup / "XL.INI", "[Work Directory]\r\nLabel=own\r\n");
     ReadCommandLine(setup.state, {travel.Path()});
     ImportSettings(setup.state);
     EXPECT_EQ(IniValue(setup / "XL.INI", "Work Directory", "Label"), "own");
@@ -217,10 +218,10 @@ TEST(SetupSettings, ReadOnlySetupFolderSavesNothingAndSaysNothing) {
     TestFolder travel;
     SetupState state;
     state.SetupDir = mount.Path() + "\\";
-    PutFile(state.SetupDir + "ZirkQRX.exe");
-    PutFile(state.SetupDir + "loadzirk.dat");
+    WriteBytes(state.SetupDir + "ZirkQRX.exe", "x");
+    WriteBytes(state.SetupDir + "loadzirk.dat", "x");
     const std::string settings = "[Work Directory]\r\nPath=C:\\Old\r\nLabel=old\r\n";
-    PutFile(state.SetupDir + "XL.INI", settings);
+    WriteBytes(state.SetupDir + "XL.INI", settings);
     ASSERT_TRUE(mount.MakeReadOnly());
 
     FillEnvironmentTable(state);
@@ -238,10 +239,10 @@ TEST(SetupSettings, ReadOnlySetupFolderSavesNothingAndSaysNothing) {
 
     EXPECT_NO_THROW(SaveSettings(state));
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(ReadWholeFile(state.SetupDir + "XL.INI"), settings);
+    EXPECT_EQ(ReadBytes(state.SetupDir + "XL.INI"), settings);
     EXPECT_FALSE(FileExists(state.SetupDir + "ZIRK.ini"));
     // The copy back still runs: it reads only.
-    EXPECT_EQ(ReadWholeFile(travel / "xl.ini"), settings);
+    EXPECT_EQ(ReadBytes(travel / "xl.ini"), settings);
 }
 
 }  // namespace

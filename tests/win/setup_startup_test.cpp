@@ -11,20 +11,21 @@
 #include "setup/results_file.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "../helpers/guard_message.h"
 
 namespace zirk {
 namespace {
 
-using testing::CurrentFolder;
 using testing::CurrentFolderKept;
 using testing::DefaultValue;
 using testing::IniValue;
-using testing::PutFile;
-using testing::ReadWholeFile;
+using testing::ReadBytes;
+using testing::ReadExistingBytes;
 using testing::ScratchRoot;
 using testing::ScriptedUser;
 using testing::SetupFolder;
 using testing::TestFolder;
+using testing::WriteBytes;
 
 TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
     struct Case {
@@ -47,7 +48,7 @@ TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
         if (!c.marker) {
             ASSERT_TRUE(RemoveFile(setup / "loadzirk.dat"));
         }
-        const std::string before = CurrentFolder();
+        const std::string before = CurrentDirectory();
         ScriptedUser user;
         SetupState state;
         const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", {"-fast"});
@@ -55,7 +56,7 @@ TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].first, SetupMessageKind::Error);
         EXPECT_EQ(user.messages[0].second, Ru(c.message));
-        EXPECT_EQ(CurrentFolder(), before);
+        EXPECT_EQ(CurrentDirectory(), before);
         EXPECT_FALSE(FileExists(setup / "XL.INI"));
         EXPECT_FALSE(FileExists(setup / "Results.qrx"));
     }
@@ -71,8 +72,8 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         SetupFolder setup;
         TestFolder work;
         const CurrentFolderKept kept;
-        PutFile(setup / "XL.INI", "[Work Directory]\r\nPath=" + work.Path() + "\r\n");
-        const std::string settings = ReadWholeFile(setup / "XL.INI");
+        WriteBytes(setup / "XL.INI", "[Work Directory]\r\nPath=" + work.Path() + "\r\n");
+        const std::string settings = ReadExistingBytes(setup / "XL.INI");
         ScriptedUser user;
         SetupState state;
         const std::vector<std::string> args =
@@ -82,7 +83,7 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         EXPECT_EQ(view.Outcome, quick ? StartOutcome::EndQuietly : StartOutcome::GoOn);
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(state.SetupDir, setup.state.SetupDir);
-        EXPECT_TRUE(EqualsNoCase1251(CurrentFolder() + "\\", setup.state.SetupDir));
+        EXPECT_TRUE(EqualsNoCase1251(CurrentDirectory() + "\\", setup.state.SetupDir));
 
         ASSERT_EQ(view.Environments.size(), 1u);
         EXPECT_EQ(view.Environments[0].Number, kZirkEnvironment);
@@ -100,7 +101,7 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         EXPECT_EQ(DefaultValue(classes.Get(), "pas\\Shell\\Open\\command"),
                   "\"" + setup / "ZirkQRX.exe" + "\" \"%1\"");
         // Settings are saved at close only.
-        EXPECT_EQ(ReadWholeFile(setup / "XL.INI"), settings);
+        EXPECT_EQ(ReadBytes(setup / "XL.INI"), settings);
         EXPECT_FALSE(FileExists(setup / "ZIRK.ini"));
     }
 }
@@ -110,7 +111,7 @@ TEST(SetupStartUp, ImportFolderOnTheCommandLineBringsItsSettings) {
     SetupFolder setup;
     TestFolder travel;
     const CurrentFolderKept kept;
-    PutFile(travel / "xl.ini", "[Work Directory]\r\nLabel=Travelling\r\n");
+    WriteBytes(travel / "xl.ini", "[Work Directory]\r\nLabel=Travelling\r\n");
     ScriptedUser user;
     SetupState state;
     const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe",
@@ -134,15 +135,7 @@ TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
     const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", {}, classes.Get());
     EXPECT_EQ(view.Outcome, StartOutcome::Guard);
     EXPECT_TRUE(user.messages.empty());
-    const std::string head =
-        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
-           "диагностикой \"");
-    const std::string tail =
-        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
-           "компакт-диска).");
-    ASSERT_GT(view.GuardMessage.size(), head.size() + tail.size());
-    EXPECT_EQ(view.GuardMessage.substr(0, head.size()), head);
-    EXPECT_EQ(view.GuardMessage.substr(view.GuardMessage.size() - tail.size()), tail);
+    testing::ExpectGuardMessage(view.GuardMessage);
     // The steps after the failed one do not run.
     EXPECT_EQ(DefaultValue(classes.Get(), ".pas"), "<missing>");
 }

@@ -1,14 +1,15 @@
 // Shared pieces of the setup engines' tests: a setup folder as the installer
-// leaves it, a scripted user, small file helpers.
+// leaves it, a scratch registry root, the current folder kept.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../helpers/scripted_fakes.h"
+#include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "common/handles.h"
@@ -17,30 +18,6 @@
 #include "setup/setup_user.h"
 
 namespace zirk::testing {
-
-inline void PutFile(const std::string& path, const std::string& content = "x") {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file.Valid()) << path;
-    DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()),
-                            &written, nullptr));
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-    UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) {
-        return "<missing>";
-    }
-    std::string content;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        content.append(buffer, got);
-    }
-    return content;
-}
 
 inline std::string IniValue(const std::string& path, const std::string& section,
                             const std::string& key) {
@@ -101,12 +78,6 @@ inline std::string UnixPath(const std::string& path) {
     std::string result = unix;
     HeapFree(GetProcessHeap(), 0, unix);
     return result;
-}
-
-inline std::string CurrentFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-    return Narrow(std::wstring_view(buffer, length < MAX_PATH ? length : 0));
 }
 
 // The process's current folder, put back when the object goes: the setup
@@ -177,34 +148,6 @@ private:
     RegKey key_;
 };
 
-// Answers questions from a script and records every message.
-class ScriptedUser : public SetupUser {
-public:
-    explicit ScriptedUser(std::deque<SetupAnswer> answers = {}) : answers_(std::move(answers)) {}
-
-    SetupAnswer AskYesNoCancel(const std::string& text) override {
-        questions.push_back(text);
-        if (answers_.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return SetupAnswer::Cancel;
-        }
-        const SetupAnswer answer = answers_.front();
-        answers_.pop_front();
-        return answer;
-    }
-    void ShowMessage(SetupMessageKind kind, const std::string& text) override {
-        messages.push_back({kind, text});
-    }
-    void ProcessMessages() override { ++pumps; }
-
-    std::vector<std::string> questions;
-    std::vector<std::pair<SetupMessageKind, std::string>> messages;
-    int pumps = 0;
-
-private:
-    std::deque<SetupAnswer> answers_;
-};
-
 // A setup folder with the environment's executable and marker file, and the
 // state FormCreate has before it loads the settings.
 struct SetupFolder {
@@ -214,9 +157,9 @@ struct SetupFolder {
     explicit SetupFolder(bool withExecutable = true) {
         state.SetupDir = folder.Path() + "\\";
         if (withExecutable) {
-            PutFile(state.SetupDir + "ZirkQRX.exe", "MZ environment");
+            WriteBytes(state.SetupDir + "ZirkQRX.exe", "MZ environment");
         }
-        PutFile(state.SetupDir + "loadzirk.dat", "marker");
+        WriteBytes(state.SetupDir + "loadzirk.dat", "marker");
         FillEnvironmentTable(state);
         MarkPresentEnvironments(state);
     }

@@ -14,12 +14,11 @@
 namespace zirk {
 namespace {
 
-using testing::CurrentFolder;
 using testing::CurrentFolderKept;
-using testing::PutFile;
-using testing::ReadWholeFile;
+using testing::ReadBytes;
 using testing::SetupFolder;
 using testing::TestFolder;
+using testing::WriteBytes;
 
 std::string Owner(const std::string& name) {
     return name + std::string(25 - name.size(), ' ');
@@ -37,7 +36,7 @@ std::string Prepare(Folder folder, SetupFolder& setup, const TestFolder& work) {
         case Folder::Empty:
             break;
         case Folder::DamagedFile:
-            PutFile(work / "Results.qrx", std::string(kHeaderSize, 'x'));
+            WriteBytes(work / "Results.qrx", std::string(kHeaderSize, 'x'));
             break;
         case Folder::OwnedFile:
             CreateResultsFile(work.Path() + "\\", "Ivanov", "", setup.state.SetupDir,
@@ -70,7 +69,7 @@ TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
         TestFolder work;
         setup.state.WorkDirectory = Prepare(c.folder, setup, work);
         setup.state.SelectedEnvironment = "Zirk Studio";
-        const std::string resultsBefore = ReadWholeFile(work / "Results.qrx");
+        const auto resultsBefore = ReadBytes(work / "Results.qrx");
 
         const WorkPageView page = RefreshWorkDirectory(setup.state);
         EXPECT_EQ(page.Work.State, c.state);
@@ -86,7 +85,7 @@ TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
             EXPECT_EQ(header.owner, "Ivanov");
             EXPECT_EQ(header.envCode, "ZIRK1");
         } else {
-            EXPECT_EQ(ReadWholeFile(work / "Results.qrx"), resultsBefore);
+            EXPECT_EQ(ReadBytes(work / "Results.qrx"), resultsBefore);
         }
     }
 }
@@ -106,17 +105,20 @@ TEST(SetupWorkDirectory, SamplesViewIsTakenBeforeTheRefreshSelects) {
 }
 
 TEST(SetupWorkDirectory, MissingResultsFileOfAStoredDirectoryIsCreatedStamped) {
+    enum class After { NewHeader, Unchanged, NoFile };
     struct Case {
         const char* what;
         const char* results;  // nullptr: none
         bool folder;
-        const char* after;  // nullptr: a new header
+        After after;
     };
+    // clang-format off
     const Case cases[] = {
-        {"missing", nullptr, true, nullptr},
-        {"present", "the student's scores", true, "the student's scores"},
-        {"no folder", nullptr, false, "<missing>"},
+        {"missing",   nullptr,                true,  After::NewHeader},
+        {"present",   "the student's scores", true,  After::Unchanged},
+        {"no folder", nullptr,                false, After::NoFile},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetupFolder setup;
@@ -124,17 +126,23 @@ TEST(SetupWorkDirectory, MissingResultsFileOfAStoredDirectoryIsCreatedStamped) {
         setup.state.UserName = "student";
         setup.state.WorkDirectory = c.folder ? work.Path() : work / "gone";
         if (c.results != nullptr) {
-            PutFile(work / "Results.qrx", c.results);
+            WriteBytes(work / "Results.qrx", c.results);
         }
         CreateMissingResultsFile(setup.state);
-        if (c.after != nullptr) {
-            EXPECT_EQ(ReadWholeFile(work / "Results.qrx"), c.after);
-            continue;
+        switch (c.after) {
+            case After::Unchanged:
+                EXPECT_EQ(ReadBytes(work / "Results.qrx"), c.results);
+                break;
+            case After::NoFile:
+                EXPECT_EQ(ReadBytes(work / "gone\\Results.qrx"), std::nullopt);
+                break;
+            case After::NewHeader:
+                EXPECT_EQ(ResultsFileSize(work / "Results.qrx"), kHeaderSize);
+                const ResultsHeader header = ReadResultsHeader(work.Path());
+                EXPECT_EQ(header.owner, "student");
+                EXPECT_EQ(header.envCode, "ZIRK1");
+                break;
         }
-        EXPECT_EQ(ResultsFileSize(work / "Results.qrx"), kHeaderSize);
-        const ResultsHeader header = ReadResultsHeader(work.Path());
-        EXPECT_EQ(header.owner, "student");
-        EXPECT_EQ(header.envCode, "ZIRK1");
     }
 }
 
@@ -172,7 +180,7 @@ TEST(SetupWorkDirectory, ChooserStartsWhereTheButtonSays) {
     EXPECT_EQ(FolderToChooseFrom(setup.state, true), setup.state.SetupDir + "Work");
     // "Определить": the first drive root, which becomes current.
     EXPECT_EQ(FolderToChooseFrom(setup.state, false), "C:\\");
-    EXPECT_EQ(CurrentFolder(), "C:\\");
+    EXPECT_EQ(CurrentDirectory(), "C:\\");
 }
 
 TEST(SetupWorkDirectory, OnlyAnExistingChosenFolderIsTaken) {

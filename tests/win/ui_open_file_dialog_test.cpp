@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "core/text.h"
@@ -20,19 +21,6 @@ namespace {
 
 using test::WhenShown;
 
-std::string CurrentFolder() {
-    wchar_t buffer[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-    return Narrow(std::wstring_view(buffer, length));
-}
-
-void Touch(const std::string& path) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    CloseHandle(file);
-}
-
 TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
     struct Case {
         const char* what;
@@ -40,14 +28,14 @@ TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
         std::optional<std::string> chosen;
     };
     testing::TestFolder dir;
-    Touch(dir / Ru("Среда.exe"));
+    testing::WriteBytes(dir / Ru("Среда.exe"), "");
     const Case cases[] = {
         {"typed", "Среда.exe", dir / Ru("Среда.exe")},
         {"cancelled", nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = CurrentFolder();
+        const std::string before = CurrentDirectory();
         std::string title;
         WhenShown dialog{L"#32770", [&](HWND window) {
                              title = test::TextOf(window);
@@ -65,7 +53,7 @@ TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
         if (chosen) {
             EXPECT_TRUE(EqualsNoCase1251(*chosen, *c.chosen)) << *chosen;
         }
-        EXPECT_EQ(CurrentFolder(), before);
+        EXPECT_EQ(CurrentDirectory(), before);
     }
 }
 

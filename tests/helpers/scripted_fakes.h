@@ -1,59 +1,22 @@
-// Shared pieces of the installer engine tests: files written and read
-// through the W functions, and a scripted stand-in for the progress window.
+// The scripted stand-ins for the people the engines ask: the installer's
+// progress window (InstallerUi) and the setup's user (SetupUser). Each
+// records what the engine shows and answers from a queue.
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/text.h"
 #include "installer/install_engine.h"
+#include "setup/setup_user.h"
 
 namespace zirk::testing {
-
-inline std::wstring W(const std::string& text1251) {
-    const std::u16string wide = Cp1251ToUtf16(text1251);
-    return std::wstring(wide.begin(), wide.end());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        throw std::runtime_error("cannot write " + path);
-    }
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-inline std::optional<std::string> ReadBytes(const std::string& path) {
-    HANDLE file = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-inline void SetWriteTime(const std::string& path, std::uint64_t time) {
-    HANDLE file = CreateFileW(W(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    FILETIME ft{static_cast<DWORD>(time & 0xFFFFFFFFu), static_cast<DWORD>(time >> 32)};
-    SetFileTime(file, nullptr, nullptr, &ft);
-    CloseHandle(file);
-}
 
 // The progress window as a script: records what the engine shows and
 // answers the retry question from a queue (Повтор when the queue is empty,
@@ -106,6 +69,34 @@ public:
     std::vector<Message> messages;
     bool hidden = false;
     int terminations = 0;
+};
+
+// Answers questions from a script and records every message.
+class ScriptedUser : public SetupUser {
+public:
+    explicit ScriptedUser(std::deque<SetupAnswer> answers = {}) : answers_(std::move(answers)) {}
+
+    SetupAnswer AskYesNoCancel(const std::string& text) override {
+        questions.push_back(text);
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question";
+            return SetupAnswer::Cancel;
+        }
+        const SetupAnswer answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    void ShowMessage(SetupMessageKind kind, const std::string& text) override {
+        messages.push_back({kind, text});
+    }
+    void ProcessMessages() override { ++pumps; }
+
+    std::vector<std::string> questions;
+    std::vector<std::pair<SetupMessageKind, std::string>> messages;
+    int pumps = 0;
+
+private:
+    std::deque<SetupAnswer> answers_;
 };
 
 }  // namespace zirk::testing
