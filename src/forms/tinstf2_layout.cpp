@@ -7,28 +7,14 @@ namespace zirk {
 
 namespace {
 
+// One row per control, as a table.
+// clang-format off
 constexpr ControlRow kTInstF2Rows[] = {
-    {.name = "Memo1",
-     .kind = kind::Memo,
-     .width = 688,
-     .height = 400,
-     .flags = kAlignClient | kReadOnly | kFocused},
-    {.name = "Panel1",
-     .kind = kind::Panel,
-     .width = 688,
-     .height = 46,
-     .flags = kAlignBottom | kNoBevel},
-    {.name = "Button1",
-     .kind = kind::Button,
-     .left = 600,
-     .top = 12,
-     .width = 75,
-     .height = 25,
-     .caption = "OK",
-     .flags = kDefault,
-     .parent = "Panel1",
-     .value = static_cast<int>(ModalResult::OK)},
+    {.name = "Memo1", .kind = kind::Memo, .width = 688, .height = 400, .flags = kAlignClient | kReadOnly | kFocused},
+    {.name = "Panel1", .kind = kind::Panel, .width = 688, .height = 46, .flags = kAlignBottom | kNoBevel},
+    {.name = "Button1", .kind = kind::Button, .left = 600, .top = 12, .width = 75, .height = 25, .caption = "OK", .flags = kDefault, .parent = "Panel1", .value = static_cast<int>(ModalResult::OK)},
 };
+// clang-format on
 
 }  // namespace
 

@@ -7,29 +7,14 @@ namespace zirk {
 
 namespace {
 
+// One row per control, as a table.
+// clang-format off
 constexpr ControlRow kTInstF3Rows[] = {
-    {.name = "Panel1",
-     .kind = kind::Panel,
-     .width = 632,
-     .height = 65,
-     .flags = kAlignClient | kRaised},
-    {.name = "Label1",
-     .kind = kind::Label,
-     .left = 16,
-     .top = 13,
-     .width = 600,
-     .height = 13,
-     .caption = "Копирование файлов",
-     .parent = "Panel1"},
-    {.name = "ProgressBar1",
-     .kind = kind::ProgressBar,
-     .left = 2,
-     .top = 37,
-     .width = 628,
-     .height = 16,
-     .parent = "Panel1",
-     .value = 100},
+    {.name = "Panel1", .kind = kind::Panel, .width = 632, .height = 65, .flags = kAlignClient | kRaised},
+    {.name = "Label1", .kind = kind::Label, .left = 16, .top = 13, .width = 600, .height = 13, .caption = "Копирование файлов", .parent = "Panel1"},
+    {.name = "ProgressBar1", .kind = kind::ProgressBar, .left = 2, .top = 37, .width = 628, .height = 16, .parent = "Panel1", .value = 100},
 };
+// clang-format on
 
 }  // namespace
 
