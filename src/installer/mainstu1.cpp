@@ -217,11 +217,7 @@ void TInstF1::Button4Click() {
     }
     params_.ExcludedTopDirs = BuildExcludedTopDirs(params_, selection->Checks());
 
-    progress->SetBounds(Left(), Top() + Height(), Width(), progress->Height());
-    progress->ProgressBar1.SetBounds(5, progress->ProgressBar1.Top(), Width() - 10,
-                                     progress->ProgressBar1.Height());
-    progress->Label1.SetCaption(params_.InstallTitle + Ru(": чтение данных..."));
-    progress->Prepare(params_, folders_);
+    progress->Prepare(*this, params_, folders_);
     progress->ShowModal();
 }
 

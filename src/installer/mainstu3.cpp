@@ -2,6 +2,7 @@
 
 #include "archive_password.h"
 #include "common/files.h"
+#include "core/text.h"
 #include "forms/tinstf3_layout.h"
 #include "ui/application.h"
 #include "ui/message_dialog.h"
@@ -10,7 +11,10 @@ namespace zirk {
 
 TInstF3::TInstF3() : Form(kTInstF3Layout) {}
 
-void TInstF3::Prepare(InstallParams& params, InstallerFolders& folders) {
+void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders) {
+    SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
+    ProgressBar1.SetBounds(5, ProgressBar1.Top(), title.Width() - 10, ProgressBar1.Height());
+    SetStatus(params.InstallTitle + Ru(": чтение данных..."));
     params_ = &params;
     folders_ = &folders;
 }

@@ -22,8 +22,10 @@ public:
     Label Label1{*this, "Label1"};  // status line
     ProgressBar ProgressBar1{*this, "ProgressBar1"};
 
-    // The parameter set and folders (InstallDir set) of the run to come.
-    void Prepare(InstallParams& params, InstallerFolders& folders);
+    // The run to come, of this parameter set and these folders (InstallDir
+    // set): the window goes below the title window, as wide as it, its bar
+    // across, and says that the data is being read.
+    void Prepare(const Form& title, InstallParams& params, InstallerFolders& folders);
 
     // InstallerUi
     void SetStatus(const std::string& text) override;
