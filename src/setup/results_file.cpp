@@ -134,8 +134,10 @@ std::string ReadResultsOwner(std::string_view folder) {
     const std::string path = ResultsFilePath(folder);
     ClearReadOnly(path);
     // Reading alone needs no write access: a file on a read-only medium
-    // still shows its owner.
-    const UniqueHandle file = OpenResults(path, GENERIC_READ, FILE_SHARE_READ);
+    // still shows its owner, and so does one that the exercise collection
+    // holds open for writing while a student works.
+    const UniqueHandle file =
+        OpenResults(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     std::string record;
     if (!file || RecordCount(file.Get()) < kHeaderRecords || !ReadRecord(file.Get(), 2, record)) {
         return {};

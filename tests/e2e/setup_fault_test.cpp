@@ -121,6 +121,28 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     EXPECT_EQ(Differences(before, after), "");
 }
 
+// The exercise collection keeps the file open for writing while a student
+// works, sharing it: the owner is read and the folder is ready; the stamp
+// cannot be written meanwhile, and the file keeps every byte.
+TEST(SetupFaults, ResultsFileOpenInTheCollectionReadsAsReady) {
+    WorkFolder work(StampedResults());
+    const Snapshot before = Take(work.dir);
+    auto hold = std::make_unique<testing::FileHold>(Wide(work.Results()), L"writing");
+    drv::Process process = work.fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    drv::Sync(w.form);
+    EXPECT_EQ(drv::Text(w.status), kReady);
+    EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
+    EXPECT_EQ(drv::Text(w.fileButton), Ru("Удалить [F6]"));
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    drv::Screenshot(w.form, drv::ShotPath("setup_fault_results_open_in_collection"));
+    Close(process, w);
+    hold.reset();
+    Snapshot after = Take(work.dir);
+    EXPECT_TRUE(after.erase("ZirkQRX.lnk")) << "the ready folder gets its shortcut";
+    EXPECT_EQ(Differences(before, after), "");
+}
+
 // The results file beside the environment's executable, held by another
 // program: it reads as absent there, so the start tries to create it, the
 // creation fails and the start-up guard reports the I/O error and ends the

@@ -12,7 +12,8 @@
 namespace zirk::testing {
 
 // While it lives, file_holder.exe keeps path open with this share mode
-// ("none", "read", "write", "readwrite", "delete"); path must exist.
+// ("none", "read", "write", "readwrite", "delete", "writing": see
+// file_holder.cpp); path must exist.
 class FileHold {
 public:
     explicit FileHold(const std::wstring& path, const std::wstring& share = L"none") : path_(path) {

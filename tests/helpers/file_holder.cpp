@@ -1,7 +1,9 @@
 // Test helper: holds a file open, as another program would, until told to
 // let go.
-//   file_holder <file> [none|read|write|readwrite|delete] [seconds]
-// Opens <file> (which must exist) with that share mode (default none), then
+//   file_holder <file> [none|read|write|readwrite|delete|writing] [seconds]
+// Opens <file> (which must exist) for reading with that share mode (default
+// none); "writing" opens it for reading and writing, sharing both, as the
+// exercise collection keeps its results file while a student works. Then it
 // creates <file>.held. It lets go when <file>.release appears, when the
 // seconds (default 120) have passed, or when it is killed; on a normal end
 // it removes both marker files. Exit code 0, or 2 when the file could not
@@ -37,6 +39,7 @@ int main() {
     const int seconds = count > 3 ? _wtoi(args[3]) : 120;
     LocalFree(args);
 
+    DWORD access = GENERIC_READ;
     DWORD share = 0;
     if (mode == L"read") {
         share = FILE_SHARE_READ;
@@ -46,8 +49,11 @@ int main() {
         share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     } else if (mode == L"delete") {
         share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    } else if (mode == L"writing") {
+        access = GENERIC_READ | GENERIC_WRITE;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Touch(path + L".failed", std::to_string(GetLastError()));

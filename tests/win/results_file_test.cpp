@@ -336,7 +336,8 @@ TEST(ResultsFile, OwnerOfADamagedOrMissingHeaderIsEmpty) {
 }
 
 // The exercise collection running with the file open: nothing is changed
-// while it holds it; reading the owner needs no more than it shares.
+// while it holds it; the owner is read whenever it shares reading, also
+// while it holds the file open for writing.
 TEST(ResultsFile, FileHeldByAnotherProgram) {
     SetupFolder setup;
     TestFolder dir;
@@ -349,7 +350,7 @@ TEST(ResultsFile, FileHeldByAnotherProgram) {
         const wchar_t* share;
         bool ownerReadable;
     };
-    for (const Case& c : {Case{L"none", false}, Case{L"readwrite", true}}) {
+    for (const Case& c : {Case{L"none", false}, Case{L"readwrite", true}, Case{L"writing", true}}) {
         FileHold hold(Wide(path), c.share);
         EXPECT_EQ(ReadResultsHeader(dir.Path()).result, kResultsCannotOpen) << c.share;
         EXPECT_EQ(SetResultsEnvironment(dir.Path(), 16, "ZIRK2"), kResultsCannotOpen);
