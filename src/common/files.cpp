@@ -195,6 +195,28 @@ std::string CurrentDirectory() {
     }
 }
 
+std::string FullPath(std::string_view path) {
+    const std::wstring wide = Wide(path);
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()),
+                                              buffer.data(), nullptr);
+        if (length == 0) {
+            return std::string(path);
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(length);
+    }
+    std::string full = Narrow(buffer);
+    while (full.size() > 3 && full.back() == '\\') {
+        full.pop_back();
+    }
+    return full;
+}
+
 QuietDriveErrors::QuietDriveErrors() noexcept {
     ok_ = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous_) != 0;
 }

@@ -63,6 +63,11 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes);
 // The process's current directory, however long; empty when it cannot be read.
 std::string CurrentDirectory();
 
+// The full form of a path, taken against the current directory, without "."
+// and ".." parts; a drive root keeps its backslash, other folders lose
+// theirs. The path as given when the system cannot complete it.
+std::string FullPath(std::string_view path);
+
 // Removes the read-only attribute of a file and keeps the others. Nothing
 // happens when the file does not exist.
 void ClearReadOnly(std::string_view path);

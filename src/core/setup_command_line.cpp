@@ -32,15 +32,16 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
     return args;
 }
 
-SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args,
-                                       const std::function<bool(std::string_view)>& isDirectory) {
+SetupCommandLine ParseSetupCommandLine(
+    const std::vector<std::string>& args, const std::function<bool(std::string_view)>& isDirectory,
+    const std::function<std::string(std::string_view)>& fullPath) {
     SetupCommandLine result;
     for (const std::string& arg : args) {
         if (UpperAscii(arg) == "-FAST") {
             result.FastMode = true;
         } else if (!arg.empty() && isDirectory(arg)) {
-            result.ImportDir = arg;
-            if (result.ImportDir.back() == '\\') {
+            result.ImportDir = fullPath(arg);
+            if (!result.ImportDir.empty() && result.ImportDir.back() == '\\') {
                 result.ImportDir.pop_back();
             }
         }

@@ -23,10 +23,13 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // args without the program's own name. "-FAST" in any letter case sets
 // FastMode; otherwise an argument naming an existing directory becomes
-// ImportDir (one trailing backslash removed), a later one replacing an
-// earlier one; everything else is ignored.
-SetupCommandLine ParseSetupCommandLine(const std::vector<std::string>& args,
-                                       const std::function<bool(std::string_view)>& isDirectory);
+// ImportDir, a later one replacing an earlier one; everything else is
+// ignored. ImportDir is the directory's full path (fullPath, taken now:
+// the settings go back there at close, whatever the current directory has
+// become) with one trailing backslash removed.
+SetupCommandLine ParseSetupCommandLine(
+    const std::vector<std::string>& args, const std::function<bool(std::string_view)>& isDirectory,
+    const std::function<std::string(std::string_view)>& fullPath);
 
 // Longest user name and results-file label the setup keeps.
 inline constexpr std::size_t kMaxUserNameLength = 25;

@@ -42,8 +42,8 @@ std::vector<std::string> ProcessArguments() {
 }
 
 void ReadCommandLine(SetupState& state, const std::vector<std::string>& args) {
-    const SetupCommandLine parsed =
-        ParseSetupCommandLine(args, [](std::string_view path) { return DirectoryExists(path); });
+    const SetupCommandLine parsed = ParseSetupCommandLine(
+        args, [](std::string_view path) { return DirectoryExists(path); }, FullPath);
     state.FastMode = parsed.FastMode;
     state.ImportDir = parsed.ImportDir;
 }

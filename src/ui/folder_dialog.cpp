@@ -188,22 +188,6 @@ bool IsAbsolute(std::string_view path) {
     return (path.size() >= 2 && path[1] == ':') || path.starts_with("\\\\");
 }
 
-// The full form of a path, without "." and ".." parts; a drive root keeps
-// its backslash, other folders lose theirs.
-std::string FullPath(std::string_view path) {
-    const std::wstring wide = Wide(path);
-    wchar_t buffer[MAX_PATH * 2];
-    const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 2, buffer, nullptr);
-    if (length == 0 || length >= MAX_PATH * 2) {
-        return std::string(path);
-    }
-    std::string full = Narrow(std::wstring_view(buffer, length));
-    while (full.size() > 3 && full.back() == '\\') {
-        full.pop_back();
-    }
-    return full;
-}
-
 struct Listing {
     std::vector<std::string> folders;
     std::vector<std::string> files;

@@ -15,8 +15,16 @@ struct CommandLineCase {
     std::string importDir;
 };
 
+// Relative paths are taken against C:\Here, as the system would while that
+// is the current directory.
+std::string FullPathInHere(std::string_view path) {
+    const bool absolute = path.size() > 1 && path[1] == ':';
+    return absolute ? std::string(path) : "C:\\Here\\" + std::string(path);
+}
+
 TEST(SetupCommandLine, Table) {
-    const std::set<std::string> directories = {"C:\\Old\\", "D:\\New", "C:\\", "E:\\Two\\\\"};
+    const std::set<std::string> directories = {"C:\\Old\\",   "D:\\New",  "C:\\",
+                                               "E:\\Two\\\\", "Travel\\", "Travel"};
     const auto isDirectory = [&](std::string_view path) {
         return directories.count(std::string(path)) != 0;
     };
@@ -32,9 +40,11 @@ TEST(SetupCommandLine, Table) {
         {{"E:\\Two\\\\"}, false, "E:\\Two\\"},  // only one backslash goes
         {{"--fast", "fast", "-FASTER", ""}, false, ""},
         {{"-ＦAST"}, false, ""},
+        {{"Travel\\"}, false, "C:\\Here\\Travel"},  // relative: full now, not at close
+        {{"Travel", "-fast"}, true, "C:\\Here\\Travel"},
     };
     for (const CommandLineCase& c : cases) {
-        const SetupCommandLine parsed = ParseSetupCommandLine(c.args, isDirectory);
+        const SetupCommandLine parsed = ParseSetupCommandLine(c.args, isDirectory, FullPathInHere);
         std::string joined;
         for (const std::string& a : c.args) {
             joined += "[" + a + "]";
@@ -45,8 +55,8 @@ TEST(SetupCommandLine, Table) {
 }
 
 TEST(SetupCommandLine, FastSwitchIsNeverTakenForADirectory) {
-    const SetupCommandLine parsed =
-        ParseSetupCommandLine({"-fast"}, [](std::string_view) { return true; });
+    const SetupCommandLine parsed = ParseSetupCommandLine(
+        {"-fast"}, [](std::string_view) { return true; }, FullPathInHere);
     EXPECT_TRUE(parsed.FastMode);
     EXPECT_EQ(parsed.ImportDir, "");
 }

@@ -97,6 +97,25 @@ TEST(SetupStart, LastExistingDirectoryArgumentIsTheImportFolder) {
     EXPECT_EQ(ReadBytes(old + "\\xl.ini"), oldBefore);
 }
 
+// A directory named relative to the folder the setup was started in: the
+// settings go back to that folder at close, though the setup has made its
+// own folder current meanwhile (where a folder of the same name waits).
+TEST(SetupStart, RelativeImportFolderIsTheOneNamedAtStart) {
+    SetupFixture fixture;
+    const std::string travel = fixture.Outside("Travel");
+    ForceDirectories(travel);
+    ForceDirectories(fixture / "Travel");
+    IniFile(travel + "\\xl.ini").WriteString("Work Directory", "Label", "Travelling");
+
+    drv::Process process = fixture.Start("Travel", fixture.Root());
+    const MainWindow window = MainWindow::Find(process.Id());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Label", ""), "Travelling");
+    drv::Key(window.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(ReadBytes(travel + "\\xl.ini"), ReadBytes(fixture / "XL.INI"));
+    EXPECT_EQ(ReadBytes(fixture / "Travel\\xl.ini"), std::nullopt);
+}
+
 TEST(SetupStart, EscAndAltF4CloseAndSave) {
     for (const bool altF4 : {false, true}) {
         SCOPED_TRACE(altF4 ? "Alt+F4" : "Esc");

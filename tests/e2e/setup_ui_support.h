@@ -111,6 +111,8 @@ public:
     std::string operator/(const std::string& name) const { return dir_ + "\\" + name; }
     // A folder beside the distribution (not created).
     std::string Outside(const std::string& name) const { return root_ / name; }
+    // The folder that holds the distribution and the folders beside it.
+    std::string Root() const { return root_.Path(); }
 
     void WriteSettings(const std::string& workDir, const std::string& label = "") {
         IniFile ini(dir_ + "\\XL.INI");
@@ -118,8 +120,9 @@ public:
         ini.WriteString("Work Directory", "Label", label);
     }
 
-    drv::Process Start(const std::string& args = "") const {
-        return drv::Start("ZIRKSetup.exe", dir_, args);
+    // cwd: the current directory the setup starts in (empty: the caller's).
+    drv::Process Start(const std::string& args = "", const std::string& cwd = "") const {
+        return drv::Start("ZIRKSetup.exe", dir_, args, cwd);
     }
 
 private:
