@@ -31,7 +31,13 @@ Label::Label(Form& owner, const char* name) : Label(owner, name, kind::Label) {}
 Label::Label(Form& owner, const char* name, const ControlKind& kind) : Control(owner, name, kind) {}
 
 void Label::Build(const ControlRow& row, HWND parent) {
-    DWORD style = TextAlignment(row.flags) | SS_NOTIFY;
+    // Only a link (hand cursor) takes the mouse; any other label lets it
+    // through to what lies beneath, so that a wide caption laid over a link
+    // cannot swallow the link's clicks.
+    DWORD style = TextAlignment(row.flags);
+    if ((row.flags & kHandCursor) != 0) {
+        style |= SS_NOTIFY;
+    }
     if ((row.flags & kNoPrefix) != 0) {
         style |= SS_NOPREFIX;
     }

@@ -17,7 +17,8 @@ using Event = std::function<void()>;
 
 // Text on the form. A real STATIC window, so its text can be read from
 // outside. With kTransparent the parent shows through; with kAutoSize the
-// size follows the text.
+// size follows the text. OnClick comes only from a label made a link
+// (kHandCursor).
 class Label : public Control {
 public:
     Label(Form& owner, const char* name);

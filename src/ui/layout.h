@@ -79,7 +79,7 @@ enum ControlFlag : std::uint64_t {
     kShapeFrame = 1ull << 20,   // bevel: etched frame instead of a box
     kShapeTopLine = 1ull << 21,
     kShapeBottomLine = 1ull << 22,
-    kHandCursor = 1ull << 23,
+    kHandCursor = 1ull << 23,    // label: a link, the only kind that takes clicks
     kNoAutoSelect = 1ull << 24,  // edit: text not selected when tabbed into
     kFocused = 1ull << 25,       // has the focus when the form first shows
     kEnabled = 1ull << 26,       // timer: running from the start

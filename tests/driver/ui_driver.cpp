@@ -382,6 +382,31 @@ void AltF4(HWND topWindow) {
                  static_cast<LPARAM>(1 | scan | (1 << 29) | 0xC0000000u));
 }
 
+void MovePointer(HWND window, POINT client) {
+    SetForegroundWindow(GetAncestor(window, GA_ROOT));
+    if (!ClientToScreen(window, &client) || !SetCursorPos(client.x, client.y)) {
+        throw DriverError(Join("cannot move the pointer over ", Describe(window)));
+    }
+}
+
+void MouseClick(HWND window, POINT client) {
+    MovePointer(window, client);
+    INPUT clicks[2] = {};
+    clicks[0].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].type = INPUT_MOUSE;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (SendInput(2, clicks, sizeof(INPUT)) != 2) {
+        throw DriverError(Join("cannot click into ", Describe(window)));
+    }
+}
+
+HCURSOR PointerCursor() {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
 void SetText(HWND window, std::string_view text) {
     const std::wstring wide = Wide(text);
     SendTimed(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));

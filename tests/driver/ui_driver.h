@@ -95,6 +95,15 @@ void Key(HWND window, UINT virtualKey);            // posts WM_KEYDOWN + WM_KEYU
 void KeyToFocus(HWND topWindow, UINT virtualKey);  // to the focused control of its thread
 void AltF4(HWND topWindow);                        // as the keyboard sends it
 void SetText(HWND window, std::string_view text);  // WM_SETTEXT, as a paste would
+// The real mouse, as a user moves it: the pointer goes to a point given in
+// the window's client coordinates, and whatever window lies under that
+// point gets the move and the click.
+void MovePointer(HWND window, POINT client);
+void MouseClick(HWND window, POINT client);
+// The cursor the pointer shows now. Handles of another process's cursors
+// can be compared, not drawn or read: every process has its own handles,
+// even for the system's cursors.
+HCURSOR PointerCursor();
 // Waits until the window's thread has handled what was posted before.
 void Sync(HWND window);
 

@@ -3,6 +3,7 @@
 // labels.
 #include <gtest/gtest.h>
 
+#include "../helpers/argv_record.h"
 #include "setup_ui_support.h"
 
 namespace zirk::setup_ui {
@@ -14,6 +15,57 @@ HWND StaticWithText(HWND dialog, const std::string& text) {
         throw drv::DriverError("no text " + Cp1251ToUtf8(text));
     }
     return found;
+}
+
+// A mail program registered for "mailto:" links, as a user's would be: a
+// copy of the argument recorder, so the test sees what it was asked.
+class MailProgram {
+public:
+    MailProgram() {
+        const std::string program = folder_ / "mailer.exe";
+        if (!CopyFileW(testing::HelperProgram(L"argv_recorder.exe").c_str(), Wide(program).c_str(),
+                       FALSE)) {
+            throw drv::DriverError("cannot copy the argument recorder");
+        }
+        record_ = Wide(program + ".args.txt");
+        const std::wstring command = L"\"" + Wide(program) + L"\" \"%1\"";
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, L"mailto\\shell\\open\\command", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            throw drv::DriverError("cannot register the mail program");
+        }
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+
+    // What the mail program was asked for since the last request, once it
+    // has been started; nothing when it is not started within the time.
+    std::optional<std::vector<std::string>> NextRequest() {
+        const std::optional<testing::ArgvRecord> record = testing::ReadArgvRecord(record_, 15000);
+        DeleteFileW(record_.c_str());
+        if (!record) {
+            return std::nullopt;
+        }
+        return record->args;
+    }
+
+private:
+    testing::ClassesKeysRestored restored_{{L"mailto"}};
+    testing::TestFolder folder_;
+    std::wstring record_;
+};
+
+// Waits until the pointer shows this cursor (nullptr: any but that one).
+bool PointerComesToShow(HCURSOR wanted, HCURSOR other = nullptr) {
+    for (int waited = 0; waited < 3000; waited += 50) {
+        const HCURSOR shown = drv::PointerCursor();
+        if (wanted != nullptr ? shown == wanted : shown != other) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
 }
 
 TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
@@ -68,14 +120,35 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
     EXPECT_GT(skin(16, 256), 300);
     drv::Screenshot(about, drv::ShotPath("setup_about"));
 
-    // A click on an address asks the shell for a new message and leaves
-    // the dialog open.
-    HWND mail = StaticWithText(about, "ip@example.org");
-    PostMessageW(mail, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(mail, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    // The addresses are links: anywhere on their text the pointer leaves the
+    // arrow for the link's cursor (the hand), and a click of the real mouse
+    // there asks the mail program for a new message and leaves the dialog
+    // open. The "E-mail:" labels reach over the addresses' first letters
+    // and must not take the pointer.
+    HWND label = StaticWithText(about, "E-mail:");
+    drv::MovePointer(label, POINT{2, 2});
     drv::Sync(about);
     Sleep(300);
-    EXPECT_TRUE(drv::IsVisible(about));
+    const HCURSOR arrow = drv::PointerCursor();  // what a plain label shows
+    ASSERT_NE(arrow, nullptr);
+    MailProgram mail;
+    HCURSOR linkCursor = nullptr;
+    for (const char* address : {"ip@example.org", "mo@example.org"}) {
+        HWND link = StaticWithText(about, address);
+        RECT area{};
+        GetClientRect(link, &area);
+        for (const LONG x : {3L, area.right / 2}) {
+            SCOPED_TRACE(std::string(address) + " at " + std::to_string(x));
+            const POINT point{x, area.bottom / 2};
+            drv::MovePointer(link, point);
+            EXPECT_TRUE(PointerComesToShow(linkCursor, arrow));
+            linkCursor = drv::PointerCursor();  // one cursor for every link
+            drv::MouseClick(link, point);
+            EXPECT_EQ(mail.NextRequest(),
+                      std::optional(std::vector<std::string>{std::string("mailto:") + address}));
+            EXPECT_TRUE(drv::IsVisible(about));
+        }
+    }
 
     drv::KeyToFocus(about, VK_ESCAPE);
     drv::WaitWindowGone(process.Id(), "TForm3");
