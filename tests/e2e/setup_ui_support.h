@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/handles.h"
 #include "common/ini.h"
 #include "common/win32.h"
 #include "core/text.h"
@@ -303,8 +304,10 @@ public:
     }
     bool MakeReadOnly() {
         RunUnix("mount -o remount,ro " + unix_);
-        WriteBytes(Dir() + "\\probe", "x");
-        return !FileExists(Dir() + "\\probe");
+        // Read-only when a file cannot be made there.
+        const UniqueHandle probe(CreateFileW(Wide(Dir() + "\\probe").c_str(), GENERIC_WRITE, 0,
+                                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return !probe.Valid() && !FileExists(Dir() + "\\probe");
     }
 
 private:
