@@ -37,16 +37,25 @@ void MakeReadOnly(const std::string& path) {
     ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
 }
 
-// A header whose owner record holds the given text (Windows-1251).
-std::string HeaderWithOwnerText(const std::string& text) {
-    RandomGenerator random(11);
-    return MakeRecord(PadRecordText(ToCp866(text))) + MakeRecord(PadRecordText("C:\\ZIRK")) +
-           MakeRecord(ScrambleRecord(IdentityText(Ru("Иванов"), random), kIdentityRecordNumber));
-}
-
 std::string Fixture(const std::string& name) {
     const char* root = std::getenv("ZIRK_FIXTURES");
     return std::string(root != nullptr ? root : "") + "\\results\\" + name;
+}
+
+// "Иванов" in code page 866, as the results file stores it.
+const std::string kIvanov866 = "\x88\xA2\xA0\xAD\xAE\xA2";
+
+// A record as the file stores it: length byte 78, the text (code page 866)
+// padded with spaces to 78.
+std::string PaddedRecord(const std::string& text866) {
+    return std::string(1, 78) + text866 + std::string(78 - text866.size(), ' ');
+}
+
+// The fixture's header (written by an independent script from the format's
+// description) with its owner record holding this text.
+std::string HeaderWithOwnerText(const std::string& text866) {
+    const std::string fixture = ReadExistingBytes(Fixture("Results.qrx"));
+    return PaddedRecord(text866) + fixture.substr(79, 2 * 79);
 }
 
 // Makes a folder the process's current directory while it lives.
@@ -87,7 +96,7 @@ TEST(ResultsFile, CreatesTheHeaderOfThreeRecords) {
     const std::string shortFolder = ShortPathName(longFolder);
     ASSERT_FALSE(shortFolder.empty());
     EXPECT_NE(shortFolder, longFolder);
-    EXPECT_EQ(content.substr(79, 79), MakeRecord(PadRecordText(ToCp866(shortFolder))));
+    EXPECT_EQ(content.substr(79, 79), PaddedRecord(shortFolder));
 
     EXPECT_EQ(ReadResultsOwner(work.Path()), Ru("Пётр") + std::string(21, ' '));
     const ResultsHeader header = ReadResultsHeader(work.Path());
@@ -122,12 +131,11 @@ TEST(ResultsFile, FolderRecordWithoutAShortForm) {
     const std::string missing = Ru("C:\\Нет такой папки\\Zirk");
     CreateResultsFile(work.Path(), "A", "", missing + "\\", random);
     EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79),
-              MakeRecord(PadRecordText(ToCp866(missing))));
+              PaddedRecord("C:\\\x8D\xA5\xE2 \xE2\xA0\xAA\xAE\xA9 \xAF\xA0\xAF\xAA\xA8\\Zirk"));
 
     const std::string tooLong = "C:\\" + std::string(76, 'a');
     CreateResultsFile(work.Path(), "A", "", tooLong, random);
-    EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79),
-              MakeRecord(std::string(78, ' ')));
+    EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79), PaddedRecord(""));
 }
 
 TEST(ResultsFile, ShortPathName) {
@@ -198,7 +206,7 @@ TEST(ResultsFile, ReadHeaderResultCodes) {
         EXPECT_EQ(header.number, 10);
     }
 
-    const std::string full = HeaderWithOwnerText(Ru("Иванов|12ZIRK1"));
+    const std::string full = HeaderWithOwnerText(kIvanov866 + "|12ZIRK1");
     for (std::size_t size : {std::size_t{0}, std::size_t{158}, std::size_t{236}}) {
         WriteBytes(path, full.substr(0, size));
         const ResultsHeader header = ReadResultsHeader(dir.Path());
@@ -267,9 +275,7 @@ TEST(ResultsFile, SetEnvironmentRewritesOnlyTheOwnerRecord) {
         EXPECT_EQ(SetResultsEnvironment(dir.Path() + "\\", c.number, "zirk1"), kResultsOk);
         const std::string content = ReadExistingBytes(path);
         ASSERT_EQ(content.size(), original.size());
-        EXPECT_EQ(content.substr(0, 79),
-                  MakeRecord(PadRecordText(ToCp866(Ru("Иванов") + c.expected))))
-            << c.number;
+        EXPECT_EQ(content.substr(0, 79), PaddedRecord(kIvanov866 + c.expected)) << c.number;
         EXPECT_EQ(content.substr(79), original.substr(79)) << c.number;
     }
 
@@ -304,7 +310,7 @@ TEST(ResultsFile, ReadEnvironment) {
                           {"|10ZIRK0", "ZIRK", 1}, {"|10ZIRK12", "ZIRK", 12},
                           {"|10", "", 1},          {"", "", 1}};
     for (const Case& c : cases) {
-        WriteBytes(dir / "Results.qrx", HeaderWithOwnerText(Ru("Иванов") + c.stored));
+        WriteBytes(dir / "Results.qrx", HeaderWithOwnerText(kIvanov866 + c.stored));
         const EnvironmentCode code = ReadResultsEnvironment(dir.Path());
         EXPECT_EQ(code.letters, c.letters) << c.stored;
         EXPECT_EQ(code.number, c.number) << c.stored;

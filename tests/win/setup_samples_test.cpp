@@ -254,7 +254,7 @@ TEST(SetupSamples, ButtonAndTemplatesGroup) {
     SamplesButtonView button = RefreshSamplesButton(setup.state);
     EXPECT_FALSE(button.Hide);
     EXPECT_TRUE(button.Enabled);
-    EXPECT_EQ(button.Caption, SamplesButtonCaption());
+    EXPECT_EQ(button.Caption, Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
 
     setup.state.SelectedEnvironment = "";
     button = RefreshSamplesButton(setup.state);

@@ -101,7 +101,8 @@ TEST(SetupWorkDirectory, SamplesViewIsTakenBeforeTheRefreshSelects) {
     EXPECT_FALSE(page.Samples.Caption.has_value());
     page = RefreshWorkDirectory(setup.state);
     EXPECT_TRUE(page.Samples.Enabled);
-    EXPECT_TRUE(page.Samples.Caption.has_value());
+    EXPECT_EQ(page.Samples.Caption,
+              Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
 }
 
 TEST(SetupWorkDirectory, MissingResultsFileOfAStoredDirectoryIsCreatedStamped) {
