@@ -28,6 +28,19 @@ std::string_view TrimIniBlanks(std::string_view text) {
     return text;
 }
 
+// The start of the line after the one at begin: CR LF, LF and CR alone each
+// end a line.
+std::size_t LineAfter(std::string_view content, std::size_t begin) {
+    const std::size_t end = content.find_first_of("\r\n", begin);
+    if (end == npos) {
+        return content.size();
+    }
+    if (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') {
+        return end + 2;
+    }
+    return end + 1;
+}
+
 // Where a key stands in the content, or where it would go.
 struct KeyPlace {
     bool sectionFound = false;
@@ -45,8 +58,7 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
     std::size_t next = 0;
     while (next < content.size()) {
         const std::size_t begin = next;
-        const std::size_t lineFeed = content.find('\n', begin);
-        next = lineFeed == npos ? content.size() : lineFeed + 1;
+        next = LineAfter(content, begin);
         const std::string_view text = TrimIniBlanks(content.substr(begin, next - begin));
         if (text.empty()) {
             continue;
@@ -57,7 +69,7 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
             if (inside) {
                 break;  // only the first section of that name counts
             }
-            const std::string_view name = text.substr(1, close - 1);
+            const std::string_view name = TrimIniBlanks(text.substr(1, close - 1));
             inside = !name.empty() && EqualsNoCase1251(name, section);
             if (inside) {
                 place.sectionFound = true;
@@ -170,7 +182,7 @@ std::string WithIniValue(std::string_view content, std::string_view section, std
     }
     const std::size_t at = place.sectionFound ? place.afterSection : content.size();
     result.assign(content.substr(0, at));
-    if (!result.empty() && result.back() != '\n') {
+    if (!result.empty() && result.back() != '\n' && result.back() != '\r') {
         result += "\r\n";
     }
     if (!place.sectionFound) {

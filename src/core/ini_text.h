@@ -15,10 +15,11 @@ std::optional<int> ParseProfileInt(std::string_view value);
 
 // The value of a key as the profile reader returns it: from the first
 // section of that name only, the first key of that name in it (names
-// compared without regard to case), blanks around dropped, one pair of
-// enclosing double or single quotes removed, at most 2047 characters.
-// nullopt when the section or the key is missing, or the key's line has
-// no "=".
+// compared without regard to case, 1251 letters included, and without the
+// blanks around them), blanks around dropped, one pair of enclosing double
+// or single quotes removed, at most 2047 characters. CR LF, LF and CR alone
+// end a line. nullopt when the section or the key is missing, or the key's
+// line has no "=".
 std::optional<std::string> IniValue(std::string_view content, std::string_view section,
                                     std::string_view key);
 

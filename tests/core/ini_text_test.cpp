@@ -101,10 +101,10 @@ TEST(IniValue, ReadAsTheProfileReaderDoes) {
         {"Main", "Missing", std::nullopt},
         {"Main", "Top", std::nullopt},
         {"", "Top", std::nullopt},
-        {"Spaced", "k", std::nullopt},
-        {" Spaced ", "k", std::nullopt},
+        {"Spaced", "k", "spaced section"},
+        {" Spaced ", "k", "spaced section"},
         {"Unix", "k", "lf"},
-        {"Old", "k", std::nullopt},  // a lone CR does not end a line
+        {"Old", "k", "cr only"},
         {"Раздел", "КЛЮЧ", Ru("значение")},
         {"РАЗДЕЛ", "ключ", Ru("значение")},
         {"Tail", "k", "no line end"},
@@ -168,6 +168,9 @@ TEST(IniValue, WritingChangesOnlyWhatItMust) {
         {"empty value", "[A]\r\nk=v\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
         {"value into an empty one", "[A]\r\nk=\r\nj=1\r\n", "A", "k", "v", "[A]\r\nk=v\r\nj=1\r\n"},
         {"trailing blanks of a value kept", "", "A", "k", "v  ", "[A]\r\nk=v  \r\n"},
+        {"lines ended by CR alone", "[A]\rk=v\r[B]\r", "a", "j", "w", "[A]\rk=v\rj=w\r\n[B]\r"},
+        {"last line ended by CR alone", "[A]\rk=v\r", "B", "k", "w", "[A]\rk=v\r[B]\r\nk=w\r\n"},
+        {"blanks inside the brackets", "[ A ]\r\nk=v\r\n", "A", "k", "w", "[ A ]\r\nk=w\r\n"},
     };
     for (const auto& c : cases) {
         const std::string written = WithIniValue(c.content, c.section, c.key, c.value);
