@@ -64,7 +64,7 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const std::optional<std::string> bytes = ReadIniBytes(path_);
     const std::string content = bytes.value_or(std::string());
-    std::string updated = WithIniValue(content, section, key, value);
+    const std::string updated = WithIniValue(content, section, key, value);
     if (bytes && updated == content) {
         return;
     }
