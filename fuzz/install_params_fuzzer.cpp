@@ -1,7 +1,10 @@
 // Any bytes as the installer's settings file and the setup's command line.
 // The input's lines are the values the settings reader returns in order
 // (a line "\x01" is a missing key); then the values are used the way the
-// installer uses them when Install is pressed.
+// installer uses them when Install is pressed. The input is also an ini
+// file's bytes: a value written into it reads back, and writing it again
+// changes nothing.
+#include "core/ini_text.h"
 #include "core/install_params.h"
 #include "core/setup_command_line.h"
 
@@ -68,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(checks.size() == params.ComponentDirs.size());
     zirk::BuildExcludedTopDirs(params, checks);
     zirk::ExpandForExtraction(params, params.IniInstallDir, folders.SourceDir);
+
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
+    zirk::IniValue(content, "Main", "InstallDir");
+    const std::string written = zirk::WithIniValue(content, "Main", "InstallDir", "C:\\Z");
+    Check(zirk::IniValue(written, "main", "INSTALLDIR") == std::optional<std::string>("C:\\Z"));
+    Check(zirk::WithIniValue(written, "Main", "InstallDir", "C:\\Z") == written);
 
     zirk::ParseSetupCommandLine(lines, [](std::string_view path) { return path.size() % 2 == 1; });
     return 0;

@@ -1,89 +1,74 @@
 #include "common/ini.h"
 
-#include <limits>
+#include <optional>
 
+#include "common/files.h"
+#include "common/handles.h"
 #include "common/win32.h"
 #include "common/win32_error.h"
+#include "core/ini_text.h"
 
 namespace zirk {
 
 namespace {
 
-// The reader's limit: 2047 characters and the terminator.
-constexpr DWORD kValueBuffer = 2048;
+// The file's bytes, or nullopt when there is no such file. Others may hold
+// it open for anything meanwhile, as they may with the profile functions.
+std::optional<std::string> ReadIniBytes(const std::string& path) {
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return std::nullopt;
+        }
+        ThrowLastError("CreateFile " + path);
+    }
+    std::string bytes;
+    char buffer[16384];
+    DWORD read = 0;
+    do {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+            ThrowLastError("ReadFile " + path);
+        }
+        bytes.append(buffer, read);
+    } while (read > 0);
+    return bytes;
+}
 
 }  // namespace
 
-bool ParseInteger(std::string_view text, int& value) {
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    int base = 10;
-    if (pos < text.size() && text[pos] == '$') {
-        base = 16;
-        ++pos;
-    } else if (pos + 1 < text.size() && text[pos] == '0' &&
-               (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
-        base = 16;
-        pos += 2;
-    }
-    if (pos == text.size()) {
-        return false;
-    }
-    long long result = 0;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return false;
-        }
-        result = result * base + digit;
-        if (result > static_cast<long long>(std::numeric_limits<int>::max()) + 1) {
-            return false;
-        }
-    }
-    if (negative) {
-        result = -result;
-    }
-    if (result > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    value = static_cast<int>(result);
-    return true;
-}
-
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-    std::wstring buffer(kValueBuffer, L'\0');
-    const DWORD length =
-        GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(def).c_str(),
-                                 buffer.data(), kValueBuffer, Wide(path_).c_str());
-    buffer.resize(length);
-    return Narrow(buffer);
+    std::optional<std::string> value;
+    try {
+        if (const std::optional<std::string> bytes = ReadIniBytes(path_)) {
+            value = IniValue(*bytes, section, key);
+        }
+    } catch (const Win32Error&) {
+        // The profile reader gives the default for a file it cannot read.
+    }
+    if (value) {
+        return std::move(*value);
+    }
+    while (!def.empty() && def.back() == ' ') {
+        def.remove_suffix(1);
+    }
+    return std::string(def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
-    int value = def;
-    if (!ParseInteger(ReadString(section, key, ""), value)) {
-        return def;
-    }
-    return value;
+    return ParseProfileInt(ReadString(section, key, "")).value_or(def);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (!WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                    Wide(path_).c_str())) {
-        ThrowLastError("WritePrivateProfileString");
+    const std::optional<std::string> bytes = ReadIniBytes(path_);
+    const std::string content = bytes.value_or(std::string());
+    const std::string updated = WithIniValue(content, section, key, value);
+    if (bytes && updated == content) {
+        return;
     }
+    WriteFileReplacing(path_, updated);
 }
 
 }  // namespace zirk

@@ -1,5 +1,6 @@
-// An ini file read and written through the system's private-profile
-// functions. Texts are Windows-1251.
+// An ini file read and written on its bytes by the profile functions' rules
+// (core/ini_text.h): its texts are Windows-1251 whatever the system's code
+// page, which the profile functions would use instead.
 #pragma once
 
 #include <string>
@@ -15,22 +16,22 @@ public:
     const std::string& Path() const noexcept { return path_; }
 
     // The value (at most 2047 characters; the reader drops blanks around
-    // it and one pair of enclosing quotes), or def when the file, section
-    // or key is missing.
+    // it and one pair of enclosing quotes), or def without its trailing
+    // blanks when the file, section or key is missing or the file cannot be
+    // read.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view def) const;
-    // The value as a decimal (or $/0x hexadecimal) integer; def when it is
-    // missing, empty, not wholly an integer or out of range.
+    // The value as an integer (ParseProfileInt); def when it is missing or
+    // no integer.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
 
-    // Throw Win32Error when the file cannot be written.
+    // Rewrites the file through a file beside it, so that it is never left
+    // half written; nothing is written when the value is stored already.
+    // Throws Win32Error when the file cannot be read or written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     std::string path_;
 };
-
-// The integer rules of ReadInteger, for values that come from elsewhere.
-bool ParseInteger(std::string_view text, int& value);
 
 }  // namespace zirk

@@ -1,9 +1,8 @@
 #include "core/install_params.h"
 
-#include <charconv>
 #include <exception>
-#include <limits>
 
+#include "core/ini_text.h"
 #include "core/path_macros.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -107,31 +106,6 @@ void ResetInstallerSettings(InstallParams& params) {
     params.RunSetup = true;
     params.SetupParams.clear();
     params.ExcludeDirs.clear();
-}
-
-std::optional<int> ParseProfileInt(std::string_view value) {
-    const std::string text = Trim(value);
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
-        return std::nullopt;
-    }
-    long long number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    if (negative) {
-        number = -number;
-    }
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(number);
 }
 
 bool ParseProfileFlag(std::optional<std::string_view> value, bool defaultValue) {

@@ -123,10 +123,8 @@ void FillProductParams(InstallParams& params, const InstallerFolders& folders,
 // Resets the settings-file fields to their defaults.
 void ResetInstallerSettings(InstallParams& params);
 
-// A flag or number of the settings file read as an integer: optional sign
-// and decimal digits, blanks around allowed. Anything else (empty, "yes",
-// "12abc", out of the 32-bit range) is not an integer.
-std::optional<int> ParseProfileInt(std::string_view value);
+// A flag of the settings file: 0 is off, any other integer (ParseProfileInt)
+// on; a missing key or a value that is no integer leaves the default.
 bool ParseProfileFlag(std::optional<std::string_view> value, bool defaultValue);
 
 // Reads a value of the settings file: nullopt when the key is missing. The

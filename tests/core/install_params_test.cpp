@@ -114,24 +114,13 @@ TEST(ProductParams, NameAndExtrasStayUnexpanded) {
     EXPECT_EQ(p.CreateFolders, (std::vector<std::string>{"C:\\Z\\Work", "D:\\Other"}));
 }
 
-TEST(ProfileValues, IntegersAndFlags) {
-    struct Case {
-        const char* value;
-        std::optional<int> number;
-    } cases[] = {
-        {"0", 0},           {"1", 1},      {"2", 2},     {" 3 ", 3},
-        {"-1", -1},         {"+7", 7},     {"007", 7},   {"2147483647", 2147483647},
-        {"yes", {}},        {"12abc", {}}, {"", {}},     {"  ", {}},
-        {"-", {}},          {"1 2", {}},   {"0x10", {}}, {"99999999999", {}},
-        {"2147483648", {}}, {"1.0", {}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseProfileInt(c.value), c.number) << c.value;
-    }
+TEST(ProfileValues, Flags) {
     EXPECT_TRUE(ParseProfileFlag("yes", true));
     EXPECT_FALSE(ParseProfileFlag("yes", false));
     EXPECT_FALSE(ParseProfileFlag("0", true));
     EXPECT_TRUE(ParseProfileFlag("-3", false));
+    EXPECT_TRUE(ParseProfileFlag("$10", false));
+    EXPECT_FALSE(ParseProfileFlag("0x0", true));
     EXPECT_TRUE(ParseProfileFlag(std::nullopt, true));
 }
 

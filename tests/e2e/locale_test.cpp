@@ -1,8 +1,9 @@
 // The program keeps its texts in Windows-1251 and hands them to Windows as
 // 1251 explicitly, so a machine whose ANSI code page is not Cyrillic must
-// still show them intact. Here both programs run under a Western locale
-// from folders with Cyrillic names, and their windows are read back from
-// this process, which stays Russian.
+// still show them intact and keep them in its settings files as 1251. Here
+// both programs run under a Western locale from folders with Cyrillic names,
+// and their windows and files are read back from this process, which stays
+// Russian.
 #include <cstdio>
 
 #include "../helpers/argv_record.h"
@@ -132,6 +133,65 @@ TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
 
     drv::KeyToFocus(w.form, VK_ESCAPE);
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+TEST_F(WesternMachine, InstallerTakesCyrillicSettingsAndHexadecimalFlags) {
+    Kit kit;
+    PackVolume(kit / "setup.dat", {{"readme.txt", "readme"}}, kit.root / "content");
+    const std::string destination = kit.root / Ru("Программы\\Зирк Студия");
+    // $ and 0x flags: the installation starts by itself, no shortcuts, and
+    // the setup program is not started.
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=$1\r\n[Links]\r\nStartMenu=0x0\r\nDesktop=$0\r\n[Setup]\r\n"
+                 "Run=0X0\r\n");
+    const std::string exe = kit / kit.exeName;
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
+    StartWestern(exe);
+    drv::Process process = Adopt("TInstF1", exe);
+    TitleWindow title(process.Id());
+    EXPECT_EQ(title.Destination(), destination);
+
+    const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_TRUE(report.text.starts_with(Ru("Установка системы Zirk Studio успешно завершена.")))
+        << Cp1251ToUtf8(report.text);
+    EXPECT_EQ(report.text.find(Ru("будет запущена программа настройки")), std::string::npos)
+        << Cp1251ToUtf8(report.text);
+    drv::Screenshot(report.window, drv::ShotPath("locale_installer_report"));
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "readme");
+    EXPECT_TRUE(FileExists(destination + "\\ZIRKSetup.exe"));
+    EXPECT_EQ(drv::FindTopWindow(0, "TForm1"), nullptr) << "the setup program was started";
+}
+
+TEST_F(WesternMachine, SetupKeepsItsSettingsFilesIn1251) {
+    const testing::ClassesKeysRestored restored(testing::PascalFileType());
+    testing::TestFolder root;
+    const std::string dir = root / Ru("Зирк Студия");
+    const std::string work = root / Ru("Работа");
+    ASSERT_TRUE(ForceDirectories(dir));
+    ASSERT_TRUE(ForceDirectories(work));
+    ASSERT_TRUE(
+        CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
+    WriteBytes(dir + "\\loadzirk.dat", "marker");
+    const std::string settings =
+        "[Work Directory]\r\nPath=" + work + "\r\nLabel=" + Ru("Группа №5 «Ёж»") + "\r\n";
+    WriteBytes(dir + "\\XL.INI", settings);
+    const std::string exe = dir + "\\ZIRKSetup.exe";
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
+    StartWestern(exe);
+    drv::Process process = Adopt("TForm1", exe);
+    const setup_ui::MainWindow w = setup_ui::MainWindow::Find(process.Id());
+    EXPECT_EQ(drv::Text(w.directory), work);
+    drv::Screenshot(w.form, drv::ShotPath("locale_setup_settings"));
+    drv::KeyToFocus(w.form, VK_ESCAPE);
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+
+    // The stored lines stay byte for byte; the new ones follow in 1251.
+    EXPECT_EQ(ReadBytes(dir + "\\XL.INI"), settings + "[EXE files]\r\nZIRK1=" + dir +
+                                               "\\ZirkQRX.exe\r\n[Packages]\r\nZIRK1=1\r\n");
+    EXPECT_EQ(ReadBytes(dir + "\\ZIRK.ini"),
+              "[Common]\r\nWorkDir=" + work + "\\\r\nUserName=" + setup_ui::LoginName() + "\r\n");
 }
 
 }  // namespace

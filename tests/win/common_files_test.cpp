@@ -2,6 +2,7 @@
 // against the real Win32 API, each test in its own folder.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -331,10 +332,11 @@ TEST(Files, WriteTimeAndModulePath) {
     EXPECT_TRUE(FileExists(GetModuleFilePath()));
 }
 
-TEST(IniFile, ReadsAndWritesThroughTheProfileFunctions) {
+TEST(IniFile, ReadsAndWritesWindows1251Text) {
     TestFolder dir;
     IniFile ini(dir / "XL.INI");
     EXPECT_EQ(ini.ReadString("Work Directory", "Path", "def"), "def");  // no file yet
+    EXPECT_EQ(ini.ReadString("Work Directory", "Path", "def  "), "def");
 
     ini.WriteString("Work Directory", "Path", Ru("D:\\Работа"));
     ini.WriteString("Work Directory", "Label", Ru("Иванов"));
@@ -343,6 +345,123 @@ TEST(IniFile, ReadsAndWritesThroughTheProfileFunctions) {
     EXPECT_EQ(ini.ReadString("Work Directory", "Label", ""), Ru("Иванов"));
     EXPECT_EQ(ini.ReadString("Work Directory", "Missing", Ru("нет")), Ru("нет"));
     EXPECT_EQ(ini.ReadString("EXE files", "ZIRK1", ""), "C:\\Zirk\\ZirkQRX.exe");
+    EXPECT_FALSE(Exists(dir / "XL.INI.new"));
+}
+
+// The system's profile functions under code page 1251 are the reference:
+// the same writes through them and through IniFile give the same bytes,
+// and the same files read the same. The files start as the programs write
+// them: this system's profile writer rewrites every other line in that form
+// too, where IniFile leaves them as they are. Names differ in the case of
+// Latin letters only: this system folds no other letters in names, where
+// IniFile folds the 1251 ones too (the programs' names are all Latin).
+// No value ends in blanks: this system keeps them when it writes the value
+// and drops them when it rewrites the line after reading the file again.
+TEST(IniFile, SameBytesAsTheProfileFunctionsUnder1251) {
+    ASSERT_EQ(GetACP(), 1251u) << "the system must write 1251 for the comparison";
+    const std::string asWritten =
+        Ru("[Work Directory]\r\nPath=D:\\Старая\r\nLabel=Группа 5\r\n[EXE files]\r\n"
+           "ZIRK1=C:\\Зирк\\ZirkQRX.exe\r\n[Раздел]\r\nКлюч=1\r\n");
+    const struct Start {
+        const char* name;
+        std::optional<std::string> content;
+    } starts[] = {
+        {"no file", std::nullopt},
+        {"empty file", ""},
+        {"as the programs write it", asWritten},
+    };
+    const struct Write {
+        const char* section;
+        const char* key;
+        const char* value;
+    } writes[] = {
+        {"EXE files", "ZIRK1", "C:\\Зирк Студия\\ZirkQRX.exe"},
+        {"Packages", "ZIRK1", "1"},
+        {"Work Directory", "Path", "D:\\Работа"},
+        {"Work Directory", "Label", "«Ёжики» №5 — группа"},
+        {"work directory", "LABEL", "«Ёжики» №5 — группа"},
+        {"Common", "WorkDir", "D:\\Работа\\"},
+        {"Common", "UserName", "Пётр"},
+        {"Раздел", "Ключ", "  значение с пробелами впереди"},
+        {"Раздел", "Новый", "\"в кавычках\""},
+        {"Work Directory", "Path", ""},
+        {"Packages", "ZIRK1", "0"},
+    };
+    int fileNumber = 0;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        TestFolder dir;
+        // Different names: the system keeps files it has read in a cache.
+        const std::string system = dir / ("system" + std::to_string(++fileNumber) + ".ini");
+        const std::string ours = dir / ("ours" + std::to_string(fileNumber) + ".ini");
+        if (start.content) {
+            WriteFile(system, *start.content);
+            WriteFile(ours, *start.content);
+        }
+        IniFile ini(ours);
+        for (const Write& w : writes) {
+            const std::string section = Ru(w.section), key = Ru(w.key), value = Ru(w.value);
+            SCOPED_TRACE(w.section + std::string(".") + w.key);
+            ASSERT_TRUE(WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
+                                                   Wide(value).c_str(), Wide(system).c_str()));
+            ini.WriteString(section, key, value);
+            ASSERT_EQ(ReadWholeFile(ours), ReadWholeFile(system));
+        }
+    }
+}
+
+TEST(IniFile, ReadsWhatTheProfileFunctionsRead) {
+    ASSERT_EQ(GetACP(), 1251u) << "the system must read 1251 for the comparison";
+    const std::string longValue(3000, 'v');
+    const std::string files[] = {
+        Ru("; комментарий\r\nTop=before any section\r\n[Main]\r\n  InstallDir =  "
+           "C:\\Программы\\Зирк  \r\nQuoted=\"  spaced \"\r\nSingle='x'\r\nMixed=\"x'\r\n"
+           "Lone=\"\r\nEmpty=\r\nNoEquals\r\nTwice=first\r\ntwice=second\r\nEq=a=b\r\n\r\n"
+           "[ Spaced ]\r\nk=spaced section\r\n[main]\r\nLater=second section\r\n"),
+        Ru("[Раздел]\nКлюч=значение\n[Tail]\n\tk\t=\tno line end\t"),
+        "[Main]\r\nLong=" + longValue + "\r\n[Old]\rk=lone CR\r\n\x1a",
+    };
+    const std::pair<const char*, const char*> keys[] = {
+        {"Main", "InstallDir"}, {"MAIN", "installdir"}, {" Main ", " InstallDir "},
+        {"Main", "Quoted"},     {"Main", "Single"},     {"Main", "Mixed"},
+        {"Main", "Lone"},       {"Main", "Empty"},      {"Main", "NoEquals"},
+        {"Main", "Twice"},      {"Main", "Eq"},         {"Main", "Later"},
+        {"Main", "Top"},        {"Spaced", "k"},        {" Spaced ", "k"},
+        {"Раздел", "Ключ"},     {"Tail", "k"},          {"Main", "Long"},
+        {"Old", "k"},           {"Missing", "k"},
+    };
+    int fileNumber = 0;
+    for (const std::string& content : files) {
+        TestFolder dir;
+        const std::string path = dir / ("read" + std::to_string(++fileNumber) + ".ini");
+        WriteFile(path, content);
+        const IniFile ini(path);
+        for (const auto& [section, key] : keys) {
+            SCOPED_TRACE(std::to_string(fileNumber) + ": " + section + "." + key);
+            std::wstring buffer(2048, L'\0');
+            const DWORD length = GetPrivateProfileStringW(
+                Wide(Ru(section)).c_str(), Wide(Ru(key)).c_str(), L"<default>", buffer.data(),
+                static_cast<DWORD>(buffer.size()), Wide(path).c_str());
+            buffer.resize(length);
+            EXPECT_EQ(ini.ReadString(Ru(section), Ru(key), "<default>"), Narrow(buffer));
+        }
+    }
+}
+
+// The file is replaced only once its new content is whole: a file that
+// cannot be replaced keeps its old bytes and nothing is left beside it.
+// Readers share the file with everyone, as the profile functions do.
+TEST(IniFile, HeldFileIsReadAndKeptWholeWhenItCannotBeReplaced) {
+    TestFolder dir;
+    const std::string path = dir / "XL.INI";
+    const std::string before = "[Work Directory]\r\nPath=D:\\Old\r\n";
+    WriteFile(path, before);
+    const testing::FileHold hold(Wide(path), L"readwrite");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Work Directory", "Path", ""), "D:\\Old");
+    EXPECT_THROW(ini.WriteString("Work Directory", "Path", "D:\\New"), Win32Error);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_FALSE(Exists(path + ".new"));
 }
 
 TEST(IniFile, ValuesAsTheReaderSeesThem) {
@@ -389,7 +508,7 @@ TEST(IniFile, WriteFailureThrowsWithTheSystemMessage) {
         FAIL() << "no exception";
     } catch (const Win32Error& error) {
         EXPECT_NE(error.Code(), 0u);
-        EXPECT_EQ(error.Operation(), "WritePrivateProfileString");
+        EXPECT_NE(error.Operation().find("XL.INI"), std::string::npos) << error.Operation();
         EXPECT_STRNE(error.what(), "");
     }
 }

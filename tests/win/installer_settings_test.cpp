@@ -55,6 +55,8 @@ std::vector<std::string> NumberedNames(int count) {
 
 TEST(InstallerSettings, TableOfSettingsFiles) {
     const std::string twentyFive = NumberedKeys(25);
+    const std::string cyrillic =
+        Ru("[Main]\r\nInstallDir=C:\\Программы\\Зирк\r\n[ExcludeDir]\r\n1=Документы\r\n");
     // clang-format off
     const std::vector<SettingsCase> cases = {
         {"no file", nullptr, "", {}, "", {}},
@@ -70,6 +72,11 @@ TEST(InstallerSettings, TableOfSettingsFiles) {
         {"every flag off",
          "[Main]\r\nAutoRun=0\r\nSelectDialog=0\r\nFinalMessage= 0 \r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n",
          "", {.selectDialog = false, .finalMessage = false, .startMenu = false, .desktop = false, .runSetup = false}, "", {}},
+        {"hexadecimal flags",
+         "[Main]\r\nAutoRun=0x1\r\nSelectDialog=$0\r\nFinalMessage= 0X0 \r\n[Links]\r\nStartMenu=$00\r\nDesktop=0x0\r\n[Setup]\r\nRun=-$1F\r\n",
+         "", {.autoRun = true, .selectDialog = false, .finalMessage = false, .startMenu = false, .desktop = false}, "", {}},
+        {"hexadecimal without digits keeps defaults", "[Main]\r\nAutoRun=$\r\nSelectDialog=0x\r\nFinalMessage=$G\r\n", "", {}, "", {}},
+        {"Cyrillic values", cyrillic.c_str(), Ru("C:\\Программы\\Зирк"), {}, "", {Ru("Документы")}},
         {"Params kept raw", "[Setup]\r\nParams=%INSTALLDIR%\\x.txt %STARTDIR%\r\n", "", {}, "%INSTALLDIR%\\x.txt %STARTDIR%", {}},
         {"quoted values",
          "[Main]\r\nInstallDir=\"C:\\My Programs\\ZIRK\"\r\nAutoRun=\"1\"\r\n[Setup]\r\nParams=  'a b'  \r\n[ExcludeDir]\r\n1=\"Doc\"\r\n",
