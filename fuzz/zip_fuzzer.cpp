@@ -1,11 +1,16 @@
 // Any bytes as an archive: the reader either refuses them with ZipError or
 // delivers entries whose names stay inside the destination, in the order
 // the sink contract promises, never more bytes than an entry states.
+// With ZIRK_FUZZ_REPORT_INTACT set, each input's count of encrypted entries
+// that came out whole goes to stderr: the suite checks with it that the
+// seeds decrypt under the fuzzer's password, so that runs reach inflate.
 #include "core/zip_names.h"
 #include "core/zip_reader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #ifndef ZIRK_FUZZ_PASSWORD
@@ -57,6 +62,8 @@ public:
         Check(written_ <= entry.size);
         if (fault == zirk::ZipFault::None)
             Check(written_ == entry.size);
+        if (fault == zirk::ZipFault::None && entry.encrypted && entry.size > 0)
+            ++intactEncrypted_;
         if (entry.isFolder)
             Check(written_ == 0);
     }
@@ -66,9 +73,11 @@ public:
     }
     void Progress(int percent) override { Check(percent >= 0 && percent <= 100); }
     bool open() const { return open_; }
+    int intactEncrypted() const { return intactEncrypted_; }
 
 private:
     bool open_ = false;
+    int intactEncrypted_ = 0;
     std::uint64_t written_ = 0;
 };
 
@@ -88,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const zirk::ZipError&) {
     }
     Check(!sink.open());
+    if (std::getenv("ZIRK_FUZZ_REPORT_INTACT") != nullptr)
+        std::fprintf(stderr, "zip_fuzzer: %d encrypted entries intact\n", sink.intactEncrypted());
     return 0;
 }

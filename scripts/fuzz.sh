@@ -11,12 +11,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Seed corpora: archives written by Info-ZIP and 7-Zip (fixtures and the
-# installer's test volumes), real results files, the shipped documents and
+# Seed corpora: archives written by Info-ZIP and 7-Zip (fixtures, the
+# installer's test volumes, and seeds packed under the fuzzer's own password
+# when the fuzzers are built), real results files, the shipped documents and
 # settings file, and hand-made settings values.
-seeds_of() {
+seeds_of() {  # fuzzer bindir
     case $1 in
-    zip_fuzzer) echo "$root/tests/fixtures/zip $root/tests/fixtures/installer $root/tests/fixtures/faults" ;;
+    zip_fuzzer) echo "$root/tests/fixtures/zip $root/tests/fixtures/installer $2/zip-seeds" ;;
     results_fuzzer) echo "$root/tests/fixtures/results" ;;
     document_flow_fuzzer) echo "$root/distribution/text $root/distribution/xl4" ;;
     install_params_fuzzer) echo "$root/fuzz/seeds/install_params $root/distribution/setup.ini" ;;
@@ -29,7 +30,7 @@ run_one() {  # bindir fuzzer rundir seconds
     local corpus=$rundir/$fuzzer seeds=() dir
     mkdir -p "$corpus" "$rundir/seeds-$fuzzer"
     # libFuzzer reads seed folders only: single seed files go through a copy.
-    for dir in $(seeds_of "$fuzzer"); do
+    for dir in $(seeds_of "$fuzzer" "$bindir"); do
         if [[ -d $dir ]]; then
             find "$dir" -maxdepth 1 -type f ! -name '*.sh' ! -name '*.md' \
                 -exec cp -t "$rundir/seeds-$fuzzer" {} +

@@ -130,17 +130,14 @@ std::string GetModuleFilePath() {
     }
 }
 
-std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
-    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        ThrowLastError("CreateFile " + path);
-    }
+namespace {
+
+std::string ReadOpenFile(HANDLE file, const std::string& path, std::uint64_t limit) {
     std::string bytes;
     char buffer[16384];
     DWORD read = 0;
     do {
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+        if (!ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
             ThrowLastError("ReadFile " + path);
         }
         if (bytes.size() + read > limit) {
@@ -149,6 +146,30 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
         bytes.append(buffer, read);
     } while (read > 0);
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::uint64_t limit) {
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        ThrowLastError("CreateFile " + path);
+    }
+    return ReadOpenFile(file.Get(), path, limit);
+}
+
+std::optional<std::string> ReadSharedFile(const std::string& path) {
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return std::nullopt;
+        }
+        ThrowLastError("CreateFile " + path);
+    }
+    return ReadOpenFile(file.Get(), path, std::numeric_limits<std::uint64_t>::max());
 }
 
 void WriteFileReplacing(const std::string& path, const std::string& bytes) {

@@ -55,6 +55,11 @@ std::string GetModuleFilePath();
 std::string ReadWholeFile(const std::string& path,
                           std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 
+// The whole content of a file that others may hold open for anything
+// meanwhile, as a settings file; nothing when there is no such file. Other
+// failures throw Win32Error.
+std::optional<std::string> ReadSharedFile(const std::string& path);
+
 // Writes bytes to path through a file beside it (path + ".new") that then
 // replaces it, so that an old file stays whole until the new one is complete.
 // Throws Win32Error; the file beside it does not stay behind.
