@@ -67,7 +67,7 @@ void StagingSink::BeginEntry(const ZipEntryInfo& entry) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!file_) {
-        throw StagingWriteError(path_, GetLastError());
+        throw InstallFileError(path_, GetLastError());
     }
 }
 
@@ -77,7 +77,7 @@ void StagingSink::WriteData(const unsigned char* data, std::size_t size) {
         DWORD written = 0;
         if (!WriteFile(file_.Get(), data, piece, &written, nullptr) || written != piece) {
             const DWORD code = GetLastError();
-            throw StagingWriteError(path_, code != 0 ? code : ERROR_DISK_FULL);
+            throw InstallFileError(path_, code != 0 ? code : ERROR_DISK_FULL);
         }
         data += piece;
         size -= piece;
@@ -103,7 +103,7 @@ void StagingSink::EndEntry(const ZipEntryInfo& entry, ZipFault fault) {
     }
     const HANDLE handle = file_.Release();
     if (!CloseHandle(handle)) {
-        throw StagingWriteError(path_, GetLastError());
+        throw InstallFileError(path_, GetLastError());
     }
     const std::uint32_t kept =
         entry.attributes & (kZipAttrReadOnly | kZipAttrHidden | kZipAttrSystem | kZipAttrArchive);
