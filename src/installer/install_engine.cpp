@@ -10,6 +10,7 @@
 #include "common/win32.h"
 #include "common/win32_error.h"
 #include "common/handles.h"
+#include "core/exit_codes.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/uninstall_log.h"
@@ -204,6 +205,17 @@ void InstallEngine::RemoveStaging() {
         } while (FindNextFileW(listing.Get(), &entry));
     }
     ui_.ShowMessage(MessageKind::Warning, StrandedMessage(state_.Stranded));
+}
+
+int InstallEngine::ExitCode() const {
+    if (state_.Aborted) {
+        return kExitRolledBack;
+    }
+    if (!state_.Finished) {
+        return kExitSuccess;  // no run
+    }
+    return state_.Failures.HasProblems() || !state_.Stranded.empty() ? kExitInstalledWithProblems
+                                                                     : kExitSuccess;
 }
 
 void InstallEngine::MakeFolders(const std::string& folder) {

@@ -116,6 +116,9 @@ public:
     // modification time in FILETIME units (UTC).
     void RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime);
 
+    // The program's exit code for how the run ended (core/exit_codes.h).
+    int ExitCode() const;
+
     InstallRunState& State() { return state_; }
     const InstallRunState& State() const { return state_; }
     const InstallParams& Params() const { return params_; }

@@ -167,7 +167,7 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         EXPECT_EQ(box.title, Ru("Ошибка"));
         EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
         drv::Click(drv::FindButton(box.window, "OK"));
-        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
         Snapshot after = Take(kit.root / "Dest");
         if (!before.contains("ZIRK\\UNINST") && after.contains("ZIRK\\UNINST") &&
             !after.contains("ZIRK\\UNINST\\zirk.log")) {
@@ -186,7 +186,7 @@ TEST_F(FaultInstall, RollbackBringsBackAReplacedFile) {
     const drv::Dialog box = Run(process);
     EXPECT_EQ(box.text, kReadError);
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
     EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "old readme");
 }
 
@@ -205,7 +205,7 @@ TEST_F(FaultInstall, DamagedMiddleEntryIsReportedAndTheOldFileKept) {
               std::string::npos)
         << Cp1251ToUtf8(report.text);
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));  // with problems
 
     const Snapshot after = Take(destination);
     EXPECT_EQ(after.at("Samples\\second.pas"), before.at("Samples\\second.pas"));
@@ -236,7 +236,7 @@ TEST_F(FaultInstall, HeldFileSkippedKeepsTheOldOneAndReportsIt) {
               std::string::npos)
         << Cp1251ToUtf8(report.text);
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
 
     const Snapshot after = Take(destination);
     for (const char* kept : {"readme.txt", "Mine\\notes.txt", "TEMP\\draft.txt"}) {
@@ -267,7 +267,7 @@ TEST_F(FaultInstall, UncurableFailuresAreListedWithoutAQuestion) {
     EXPECT_NE(report.text.find(list), std::string::npos) << Cp1251ToUtf8(report.text);
     drv::Screenshot(report.window, drv::ShotPath("fault_uncurable_listed"));
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
 
     const Snapshot after = Take(destination);
     for (const char* kept : {"readme.txt\\inside.txt", "Samples", "Mine\\notes.txt"}) {
@@ -356,7 +356,7 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
 
     Snapshot after = Take(destination);
     if (!before.contains("UNINST") && after.contains("UNINST") &&
@@ -399,7 +399,7 @@ TEST(FaultInstallDisk, SetupCopyThatDoesNotFitIsListedAndNotStarted) {
         << Cp1251ToUtf8(report.text);
     drv::Screenshot(report.window, drv::ShotPath("fault_setup_copy_failed"));
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
     Sleep(1000);  // a started program would have written its record by now
     EXPECT_FALSE(FileAttributes(destination + "\\ZIRKSetup.exe.args.txt").has_value());
     EXPECT_EQ(ReadBytes(destination + "\\ZIRKSetup.exe"),
@@ -467,7 +467,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
         const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
         EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
         drv::Click(drv::FindButton(box.window, "OK"));
-        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
         EXPECT_EQ(Differences(before, Take(destination)), "");
     }
     {

@@ -238,7 +238,7 @@ TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
     EXPECT_EQ(box.text.find(Ru("испорчен")), std::string::npos);
     drv::Screenshot(box.window, drv::ShotPath("reinstall_log_held"));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
     hold.reset();
     EXPECT_EQ(Differences(before, Take(destination)), "");
 }

@@ -567,6 +567,7 @@ TEST(InstallRunRollback, KeptVersionThatCannotGoBackIsLeftAndNamed) {
     EXPECT_EQ(ReadBytes(copy), "the user's c.txt");
     EXPECT_NE(ReadBytes(held).value_or(""), "the user's c.txt");  // the run's version stays
     EXPECT_EQ(ReadBytes(other), "the user's data xl");            // the others came back
+    EXPECT_EQ(engine.ExitCode(), 2);
     // Nothing else of the run is left in the staging folder.
     std::set<std::string> staging;
     CollectTree(engine.State().StagingDir, "", staging);

@@ -132,6 +132,7 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     EXPECT_TRUE(ui.hidden);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.engine->ExitCode(), 0);
 
     // One volume, seven shortcut records: 100 + 7 x 5; the record without
     // a target (XL4.pdf) still moves the bar.
@@ -287,6 +288,7 @@ TEST(InstallRun, DamagedVolumesRollBack) {
                   Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
                      "Продолжение установки невозможно."));
         EXPECT_EQ(box.ui.terminations, 1);
+        EXPECT_EQ(box.engine->ExitCode(), 2);
         EXPECT_EQ(started.count, 0);
         EXPECT_EQ(Listing(box.folders.InstallDir),
                   (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
@@ -336,6 +338,7 @@ TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
         const std::string end = Ru("\r\nПродолжение установки невозможно.");
         ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
         EXPECT_EQ(text.substr(text.size() - end.size()), end);
+        EXPECT_EQ(box.engine->ExitCode(), 2);
         EXPECT_EQ(started.count, 0);
         EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
         if (c.folderInPlace) {
@@ -367,6 +370,7 @@ TEST(InstallRun, SetupCopyThatFailsIsListedAndNotStarted) {
                                             box.Inst("ZIRKSetup.exe") + "\"."),
         std::string::npos);
     EXPECT_EQ(started.count, 0);
+    EXPECT_EQ(box.engine->ExitCode(), 1);
     EXPECT_FALSE(FileAttributes(box.Inst("ZIRKSetup.exe")).has_value());
     for (const std::string& file : BasicFiles(box)) {
         EXPECT_TRUE(FileExists(file)) << file;
@@ -458,6 +462,7 @@ TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
     const std::string prefix = Ru("Невозможно создать каталог \"") + box.Inst("UNINST") + "\".";
     EXPECT_EQ(box.ui.messages[0].text.substr(0, prefix.size()), prefix);
     EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(box.engine->ExitCode(), 2);
     EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST"}));
     EXPECT_EQ(started.count, 0);
 }
@@ -524,6 +529,7 @@ TEST(InstallRun, FailedShortcutsAndGroup) {
                      "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
                      "повторно выполнить установку системы Zirk Studio."));
     EXPECT_EQ(started.count, 0);
+    EXPECT_EQ(box.engine->ExitCode(), 1);
 
     // Without the Programs folder the group cannot be made: only the group
     // sentence speaks for its shortcuts.
