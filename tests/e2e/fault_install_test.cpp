@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../helpers/file_hold.h"
+#include "common/win32_error.h"
 #include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
@@ -350,10 +351,10 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     const std::string prefix =
         Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
     EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
-    const std::size_t nameEnd = prefix.size();
-    const std::string end = Ru("\r\nПродолжение установки невозможно.");
-    ASSERT_GT(box.text.size(), nameEnd + end.size()) << "no reason given";
-    EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
+    // The reason is the system's own words for a full disk.
+    EXPECT_EQ(box.text.substr(prefix.size()),
+              SystemMessage(ERROR_DISK_FULL) + Ru("\r\nПродолжение установки невозможно."))
+        << Cp1251ToUtf8(box.text);
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
