@@ -1,7 +1,5 @@
 #include "installer/undo_journal.h"
 
-#include <algorithm>
-
 #include "common/files.h"
 #include "common/win32.h"
 

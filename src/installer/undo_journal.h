@@ -4,7 +4,6 @@
 // it was before the first time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

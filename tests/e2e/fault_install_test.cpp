@@ -21,9 +21,12 @@ const std::string kReadError =
 
 // Settings that start the installation by themselves, without shortcuts
 // and without starting the setup program afterwards.
-std::string AutoRunSettings(const std::string& destination) {
-    return "[Main]\r\nInstallDir=" + destination +
-           "\r\nAutoRun=1\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n";
+// Unattended, as deployment tools run it: without FinalMessage the report
+// comes only when something went wrong.
+std::string AutoRunSettings(const std::string& destination, bool finalMessage = true) {
+    return "[Main]\r\nInstallDir=" + destination + "\r\nAutoRun=1\r\n" +
+           (finalMessage ? "" : "FinalMessage=0\r\n") +
+           "[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n";
 }
 
 // A user's files in the destination from before the run.
@@ -255,9 +258,7 @@ TEST_F(FaultInstall, UncurableFailuresAreListedWithoutAQuestion) {
     ASSERT_TRUE(ForceDirectories(destination + "\\readme.txt"));
     WriteBytes(destination + "\\readme.txt\\inside.txt", "a folder named readme.txt");
     WriteBytes(destination + "\\Samples", "a file named Samples");
-    kit.Settings("[Main]\r\nInstallDir=" + destination +
-                 "\r\nAutoRun=1\r\nFinalMessage=0\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n"
-                 "[Setup]\r\nRun=0\r\n");
+    kit.Settings(AutoRunSettings(destination, false));
     const Snapshot before = Take(destination);
     drv::Process process = kit.Start();
     const drv::Dialog report = Run(process);
@@ -422,9 +423,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
     }
     Kit kit;
     const std::string destination = drive.Folder();
-    kit.Settings("[Main]\r\nInstallDir=" + destination +
-                 "\r\nAutoRun=1\r\nFinalMessage=0\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n"
-                 "[Setup]\r\nRun=0\r\n");
+    kit.Settings(AutoRunSettings(destination, false));
     constexpr std::size_t kBig = 1024 * 1024;
     // The first kit has a manual that the second no longer ships.
     PackVolume(kit / "setup.dat",
