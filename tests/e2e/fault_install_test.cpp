@@ -194,6 +194,42 @@ TEST_F(FaultInstall, RollbackBringsBackAReplacedFile) {
     EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "old readme");
 }
 
+// The replaced readme.txt is held by a program when the rollback comes:
+// its old version cannot go back, so it stays in the staging folder, the
+// user is told where, and nothing else of the run is left.
+TEST_F(FaultInstall, OldVersionThatCannotGoBackIsKeptAndNamed) {
+    WriteBytes(kit / "setup.dat", FlipIn(volume, "zlast.txt"));
+    drv::Process process = kit.Start();
+    const drv::Dialog error = Run(process);
+    EXPECT_EQ(error.text, kReadError);
+    ASSERT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\readme.txt"));
+    drv::Click(drv::FindButton(error.window, "OK"));
+    for (int waited = 0; waited < kWaitMs && IsWindow(error.window); waited += 20) {
+        Sleep(20);
+    }
+    const drv::Dialog warning = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(warning.title, Ru("Предупреждение"));
+    const std::string kept = destination + "\\TEMP1\\.zirk-old-1";
+    EXPECT_EQ(warning.text,
+              Ru("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") +
+                  destination + Ru("\\readme.txt\" (сохранена как \"") + kept + "\").")
+        << Cp1251ToUtf8(warning.text);
+    drv::Screenshot(warning.window, drv::ShotPath("fault_old_version_kept"));
+    drv::Click(drv::FindButton(warning.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
+    hold.reset();
+
+    EXPECT_EQ(ReadBytes(kept), "old readme");
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    EXPECT_EQ(ReadBytes(destination + "\\TEMP\\draft.txt"), "a draft kept in TEMP");
+    EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    EXPECT_FALSE(DirectoryExists(destination + "\\Samples"));
+    EXPECT_FALSE(FileExists(destination + "\\TEMP1\\ZIRKSetup.exe"));
+    RemoveFile(kept);
+    RemoveDir(destination + "\\TEMP1");
+}
+
 // A byte flipped in a middle entry: the run completes, the report names
 // that file, and the file of that name from before stays as it was.
 TEST_F(FaultInstall, DamagedMiddleEntryIsReportedAndTheOldFileKept) {
