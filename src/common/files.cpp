@@ -184,9 +184,11 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes) {
         }
         DWORD written = 0;
         if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                       nullptr) ||
-            written != bytes.size()) {
-            failure = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
+                       nullptr)) {
+            failure = GetLastError();
+        } else if (written != bytes.size()) {
+            // A short write succeeds and leaves the last error as it was.
+            failure = ERROR_DISK_FULL;
         } else if (!CloseHandle(file.Release())) {
             failure = GetLastError();
         }

@@ -15,8 +15,6 @@
 
 namespace zirk {
 
-namespace {}  // namespace
-
 void InstallEngine::FinishInstallation() {
     if (!params_.SetupExeName.empty()) {
         PlaceFile(params_.SetupExeName);
@@ -26,12 +24,9 @@ void InstallEngine::FinishInstallation() {
     WriteUninstallLog();
 
     state_.Finished = true;
-    // The staging folder keeps the copies of the files the run replaced, which
-    // a rollback needs until the log is written.
-    if (state_.StagingCreated) {
-        DeleteTree(state_.StagingDir);
-        state_.StagingCreated = false;
-    }
+    // The staging folder keeps the old versions of the files the run
+    // replaced, which a rollback needs until the log is written.
+    RemoveStaging();
     Report();
     ui_.Terminate();
 }
@@ -77,20 +72,22 @@ void InstallEngine::MakeShortcuts() {
             const std::string path = link.Folder + "\\" + link.Name;
             const std::string linkFile = path + ".lnk";
             // An earlier installation's shortcut of that name comes back
-            // on a rollback instead of being deleted.
+            // on a rollback instead of being deleted. The shortcut is
+            // written in place, so the old one is not kept by a link.
             const std::optional<std::uint32_t> attributes = FileAttributes(linkFile);
-            std::optional<KeptCopy> old =
-                attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
-                    ? KeepOldCopy(linkFile, *attributes)
-                    : std::nullopt;
-            if (DirectoryExists(link.Folder) &&
+            std::optional<KeptCopy> old;
+            std::uint32_t inUse = 0;
+            if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                old = KeepOld(linkFile, *attributes, false, inUse);
+            }
+            if (inUse == 0 && DirectoryExists(link.Folder) &&
                 CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile)) {
                 state_.LogLines.push_back(linkFile);
                 state_.Undo.FileWritten(linkFile, std::move(old));
             } else {
                 state_.Failures.FailedLinks.push_back(path);
                 if (old) {
-                    RemoveFile(old->path);
+                    PutBack(*old, linkFile);
                 }
             }
         }
@@ -103,11 +100,21 @@ void InstallEngine::MakeShortcuts() {
 void InstallEngine::WriteUninstallLog() {
     const std::string path = UninstallLogPath(folders_.InstallDir, params_.UninstallLogName);
     std::optional<std::string> existing;
+    // A log that cannot be read or written is named with the system's
+    // reason: it says nothing about the data volume.
     if (FileExists(path)) {
         ClearReadOnly(path);
-        existing = ReadWholeFile(path);
+        try {
+            existing = ReadWholeFile(path);
+        } catch (const Win32Error& error) {
+            throw InstallFileError(path, error.Code(), InstallFileError::Access::Read);
+        }
     }
-    WriteFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
+    try {
+        WriteFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
+    } catch (const Win32Error& error) {
+        throw InstallFileError(path, error.Code());
+    }
 }
 
 }  // namespace zirk

@@ -9,6 +9,8 @@
 #include "common/shell.h"
 #include "common/win32.h"
 #include "common/win32_error.h"
+#include "common/handles.h"
+#include "core/exit_codes.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/uninstall_log.h"
@@ -25,15 +27,29 @@ std::string FolderFailureMessage(const std::string& folder, DWORD code) {
            Ru("\r\nПродолжение установки невозможно.");
 }
 
-std::string WriteFailureMessage(const StagingWriteError& error) {
-    return Ru("Ошибка при записи файла \"") + error.Path() + "\".\r\n" +
-           SystemMessage(error.Code()) + Ru("\r\nПродолжение установки невозможно.");
+std::string FileFailureMessage(const InstallFileError& error) {
+    const char* const doing = error.Operation() == InstallFileError::Access::Read
+                                  ? "Ошибка при чтении файла \""
+                                  : "Ошибка при записи файла \"";
+    return Ru(doing) + error.Path() + "\".\r\n" + SystemMessage(error.Code()) +
+           Ru("\r\nПродолжение установки невозможно.");
+}
+
+std::string StrandedMessage(const std::vector<StrandedCopy>& stranded) {
+    std::string text = Ru("Не удалось вернуть на место прежние версии следующих файлов:");
+    for (const StrandedCopy& file : stranded) {
+        text += "\r\n\"" + file.destination + Ru("\" (сохранена как \"") + file.copy + "\")";
+    }
+    return text + ".";
 }
 
 }  // namespace
 
-StagingWriteError::StagingWriteError(std::string path, std::uint32_t code)
-    : std::runtime_error("cannot write " + path), path_(std::move(path)), code_(code) {}
+InstallFileError::InstallFileError(std::string path, std::uint32_t code, Access access)
+    : std::runtime_error((access == Access::Read ? "cannot read " : "cannot write ") + path),
+      path_(std::move(path)),
+      code_(code),
+      access_(access) {}
 
 InstallEngine::InstallEngine(InstallParams& params, const InstallerFolders& folders,
                              InstallerUi& ui, std::string exePath, std::string password)
@@ -51,7 +67,7 @@ void InstallEngine::Run() {
     if (!Prepare()) {
         return;
     }
-    std::string writeFailure;
+    std::string fileFailure;
     try {
         StageSetupProgram();
         bool lastEntryPlaced = false;
@@ -63,8 +79,8 @@ void InstallEngine::Run() {
         if (lastEntryPlaced) {
             FinishInstallation();
         }
-    } catch (const StagingWriteError& error) {
-        writeFailure = WriteFailureMessage(error);
+    } catch (const InstallFileError& error) {
+        fileFailure = FileFailureMessage(error);
     } catch (...) {
         // Damaged or unreadable data, or a failure while completing before
         // the log was written: the rollback below says so.
@@ -72,10 +88,10 @@ void InstallEngine::Run() {
     if (state_.Finished) {
         return;
     }
-    if (writeFailure.empty()) {
+    if (fileFailure.empty()) {
         AbortInstallation();
     } else {
-        EndWithoutInstalling(writeFailure);
+        EndWithoutInstalling(fileFailure);
     }
 }
 
@@ -117,13 +133,13 @@ void InstallEngine::StageSetupProgram() {
     if (params_.SetupExeName.empty()) {
         return;
     }
-    // The setup program is placed with the data at the end: a copy cut
-    // short by a full disk must stop the run, not be installed.
+    // The setup program is placed with the data at the end. A copy cut
+    // short is removed, so placement lists the setup program as failed; on
+    // a full disk the next write ends the run.
     const std::string copy = state_.StagingDir + "\\" + params_.SetupExeName;
     if (!CopyFileOver(exePath_, copy)) {
-        const DWORD code = GetLastError();
         RemoveFile(copy);
-        throw StagingWriteError(copy, code);
+        return;
     }
     ClearReadOnly(copy);
 }
@@ -149,15 +165,57 @@ void InstallEngine::EndWithoutInstalling(const std::string& message) {
 void InstallEngine::RollBack() {
     state_.Aborted = true;
     state_.LogLines.clear();
-    state_.Undo.Undo();
-    // The kept copies are in the staging folder: it goes after they are back.
-    if (state_.StagingCreated) {
-        DeleteTree(state_.StagingDir);
-        state_.StagingCreated = false;
+    for (StrandedCopy& stranded : state_.Undo.Undo()) {
+        state_.Stranded.push_back(std::move(stranded));
     }
+    // The kept copies are in the staging folder: it goes after they are back.
+    RemoveStaging();
     // The window made the destination for this run; left empty, it goes too.
     RemoveDir(folders_.InstallDir);
     ui_.Terminate();
+}
+
+void InstallEngine::RemoveStaging() {
+    if (!state_.StagingCreated) {
+        return;
+    }
+    state_.StagingCreated = false;
+    if (state_.Stranded.empty()) {
+        DeleteTree(state_.StagingDir);
+        return;
+    }
+    // The user's only version of these files: everything else goes.
+    WIN32_FIND_DATAW entry;
+    const FindHandle listing(FindFirstFileW((Wide(state_.StagingDir) + L"\\*").c_str(), &entry));
+    if (listing) {
+        do {
+            const std::string path = state_.StagingDir + "\\" + Narrow(entry.cFileName);
+            const bool stranded = std::any_of(
+                state_.Stranded.begin(), state_.Stranded.end(),
+                [&](const StrandedCopy& copy) { return EqualsNoCase1251(copy.copy, path); });
+            if (stranded || wcscmp(entry.cFileName, L".") == 0 ||
+                wcscmp(entry.cFileName, L"..") == 0) {
+                continue;
+            }
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                DeleteTree(path);
+            } else {
+                RemoveFile(path);
+            }
+        } while (FindNextFileW(listing.Get(), &entry));
+    }
+    ui_.ShowMessage(MessageKind::Warning, StrandedMessage(state_.Stranded));
+}
+
+int InstallEngine::ExitCode() const {
+    if (state_.Aborted) {
+        return kExitRolledBack;
+    }
+    if (!state_.Finished) {
+        return kExitSuccess;  // no run
+    }
+    return state_.Failures.HasProblems() || !state_.Stranded.empty() ? kExitInstalledWithProblems
+                                                                     : kExitSuccess;
 }
 
 void InstallEngine::MakeFolders(const std::string& folder) {

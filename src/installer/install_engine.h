@@ -61,6 +61,9 @@ struct InstallRunState {
 
     std::string StagingDir;       // InstallDir\TEMP, or TEMP1... when TEMP is taken
     bool StagingCreated = false;  // only a staging folder this run made is removed
+    // Kept copies that could not be put back: the staging folder keeps them.
+    std::vector<StrandedCopy> Stranded;
+    int KeptNumber = 0;  // of the last old version kept, which names it
     int CurrentVolume = 0;
     int ProgressPosition = 0;
     int ProgressMaximum = 0;
@@ -68,17 +71,21 @@ struct InstallRunState {
     std::string ReportText;  // the completion report as built
 };
 
-// A fault of the staging folder itself (disk full, access refused): not
-// damaged data, but it ends the run in the same way.
-class StagingWriteError : public std::runtime_error {
+// A file the run must write or read and cannot (a full disk, access
+// refused, a file another program holds): not damaged data, but it ends the
+// run in the same way, naming the file and the system's reason.
+class InstallFileError : public std::runtime_error {
 public:
-    StagingWriteError(std::string path, std::uint32_t code);
+    enum class Access { Write, Read };
+    InstallFileError(std::string path, std::uint32_t code, Access access = Access::Write);
     const std::string& Path() const noexcept { return path_; }
     std::uint32_t Code() const noexcept { return code_; }
+    Access Operation() const noexcept { return access_; }
 
 private:
     std::string path_;
     std::uint32_t code_;
+    Access access_;
 };
 
 // One installation. The progress window makes it when it becomes active:
@@ -109,6 +116,9 @@ public:
     // modification time in FILETIME units (UTC).
     void RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime);
 
+    // The program's exit code for how the run ended (core/exit_codes.h).
+    int ExitCode() const;
+
     InstallRunState& State() { return state_; }
     const InstallRunState& State() const { return state_; }
     const InstallParams& Params() const { return params_; }
@@ -128,6 +138,9 @@ private:
     void AbortInstallation();
     void EndWithoutInstalling(const std::string& message);
     void RollBack();
+    // Removes the staging folder, but never a kept copy stranded in it;
+    // says which those are.
+    void RemoveStaging();
     // Makes folder with its missing parents, recording each level made.
     void MakeFolders(const std::string& folder);
 
@@ -137,10 +150,18 @@ private:
     bool ReplaceAsking(const std::string& staged, const std::string& destination, bool system);
     bool CreateUnlessPresent(const std::string& staged, const std::string& destination,
                              bool system);
-    // Copies a file the run is about to replace (its attributes just read)
-    // into the staging folder, so that a rollback can bring it back; nullopt
-    // when there is no staging folder of the run's own or no copy was made.
-    std::optional<KeptCopy> KeepOldCopy(const std::string& path, std::uint32_t attributes) const;
+    // Keeps a file the run is about to replace (its attributes just read)
+    // in the staging folder, so that a rollback can bring it back. A hard
+    // link or a rename costs no disk space; a copy is made only where
+    // neither works (another volume). linkAllowed is false for a file that
+    // is then written in place, which a link would share. nullopt when
+    // there is no staging folder of the run's own (error 0), or when the
+    // file is in use (error says how); any other failure to write the copy
+    // throws InstallFileError.
+    std::optional<KeptCopy> KeepOld(const std::string& path, std::uint32_t attributes,
+                                    bool linkAllowed, std::uint32_t& error);
+    // Undoes KeepOld after the file could not be replaced.
+    void PutBack(const KeptCopy& kept, const std::string& path);
 
     // The completion's steps (completion.cpp).
     void FinishInstallation();
@@ -156,6 +177,10 @@ private:
     ProgramStarter starter_;
     InstallRunState state_;
 };
+
+// The error says that a file is in use or access to it is denied: what
+// closing programs may cure, so the user is asked to retry.
+bool IsInUseError(std::uint32_t code);
 
 // The first part of a stored name is in ExcludedTopDirs. folder is the
 // stored name's folder part; only the text before its first backslash counts.

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "core/exit_codes.h"
 #include "core/path_macros.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -80,6 +81,7 @@ bool TInstF1::CheckVolumes() {
                            params_.ProductKindGen + " " + params_.ProductName + Ru(" невозможно."),
                        mtError, mbOK);
             Minimize();
+            App().SetExitCode(kExitDataMissing);
             App().Terminate();
             return false;
         }

@@ -30,6 +30,7 @@ void TInstF3::FormActivate() {
     runPending_ = false;
     InstallEngine engine(*params_, *folders_, *this, GetModuleFilePath(), kArchivePassword);
     engine.Run();
+    App().SetExitCode(engine.ExitCode());
 }
 
 void TInstF3::SetStatus(const std::string& text) {

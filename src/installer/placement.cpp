@@ -35,30 +35,35 @@ bool PresentIsAsNew(const std::string& staged, const std::string& destination) {
 
 // Puts staged over destination in one step: the old file stays until the
 // new one has taken its place. Across drives (a system folder elsewhere) the
-// new file is first copied beside the destination, then swapped in.
-bool ReplaceWith(const std::string& staged, const std::string& destination, DWORD flags) {
+// new file is first copied beside the destination, then swapped in. The
+// system's error code, 0 on success.
+DWORD ReplaceWith(const std::string& staged, const std::string& destination, DWORD flags) {
     const std::wstring from = Wide(staged);
     const std::wstring to = Wide(destination);
     if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
-        return true;
+        return ERROR_SUCCESS;
     }
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE) {
-        return false;
+    DWORD error = GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE) {
+        return error;
     }
     const std::wstring beside = to + L".zirk-new";
-    if (!CopyFileW(from.c_str(), beside.c_str(), FALSE)) {
+    if (!CopyFileW(from.c_str(), beside.c_str(), FALSE) ||
+        !MoveFileExW(beside.c_str(), to.c_str(), flags)) {
+        error = GetLastError();
         DeleteFileW(beside.c_str());
-        return false;
-    }
-    if (!MoveFileExW(beside.c_str(), to.c_str(), flags)) {
-        DeleteFileW(beside.c_str());
-        return false;
+        return error;
     }
     DeleteFileW(from.c_str());
-    return true;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace
+
+bool IsInUseError(std::uint32_t code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED || code == ERROR_USER_MAPPED_FILE;
+}
 
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs) {
     const std::size_t slash = folder.find('\\');
@@ -131,7 +136,9 @@ void InstallEngine::MakeFolderOf(const std::string& destination) {
 }
 
 // True when the staged file took the destination's place; false when there
-// was nothing to place or the user gave the file up (both listed).
+// was nothing to place, it could not be put there, or the user gave the
+// file up (all listed). The user is asked only when an old file is in use
+// or refused: for anything else asking again would never help.
 bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& destination,
                                   bool system) {
     if (!FileExists(staged)) {
@@ -139,32 +146,38 @@ bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& 
         state_.Failures.FailedUpdates.push_back(destination);
         return false;
     }
-    std::optional<KeptCopy> old;
     for (;;) {
         // One look at the old file serves both the copy and its attributes.
         const auto existing = FileAttributes(destination);
-        if (existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            if (!system && !old) {
-                old = KeepOldCopy(destination, *existing);
+        const bool oldFile = existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        std::optional<KeptCopy> old;
+        std::uint32_t error = 0;
+        if (oldFile && !system) {
+            old = KeepOld(destination, *existing, true, error);
+        }
+        if (error == 0) {
+            if (oldFile) {
+                ClearReadOnly(destination, *existing);
             }
-            ClearReadOnly(destination, *existing);
+            error = ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING);
+            if (error == 0) {
+                if (!system) {
+                    state_.Undo.FileWritten(destination, std::move(old));
+                }
+                return true;
+            }
+            if (old) {
+                PutBack(*old, destination);
+            } else if (oldFile) {
+                SetFileAttrs(destination, *existing);
+            }
         }
-        if (ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING)) {
-            break;
-        }
-        if (!ui_.AskRetry(RetryQuestion(destination))) {
+        if (!oldFile || !IsInUseError(error) || !ui_.AskRetry(RetryQuestion(destination))) {
             state_.Failures.FailedUpdates.push_back(destination);
             RemoveFile(staged);
-            if (old) {
-                RemoveFile(old->path);
-            }
             return false;
         }
     }
-    if (!system) {
-        state_.Undo.FileWritten(destination, std::move(old));
-    }
-    return true;
 }
 
 // A kept file (the user's settings) is written only where none is. True
@@ -175,7 +188,7 @@ bool InstallEngine::CreateUnlessPresent(const std::string& staged, const std::st
         RemoveFile(staged);
         return true;
     }
-    if (!ReplaceWith(staged, destination, 0)) {
+    if (ReplaceWith(staged, destination, 0) != ERROR_SUCCESS) {
         state_.Failures.FailedCreations.push_back(destination);
         RemoveFile(staged);
         return false;
@@ -186,19 +199,60 @@ bool InstallEngine::CreateUnlessPresent(const std::string& staged, const std::st
     return true;
 }
 
-std::optional<KeptCopy> InstallEngine::KeepOldCopy(const std::string& path,
-                                                   std::uint32_t attributes) const {
+std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uint32_t attributes,
+                                               bool linkAllowed, std::uint32_t& error) {
+    error = 0;
     if (!state_.StagingCreated) {
         return std::nullopt;
     }
-    KeptCopy old{state_.StagingDir + "\\.zirk-old-" + std::to_string(state_.Undo.KeptCopies() + 1),
-                 attributes};
-    if (!CopyFileOver(path, old.path)) {
+    // A name of the archive's own may stand where the next number would.
+    std::string name;
+    do {
+        name = state_.StagingDir + "\\.zirk-old-" + std::to_string(++state_.KeptNumber);
+    } while (FileAttributes(name).has_value());
+    KeptCopy kept{name, attributes};
+    const std::wstring from = Wide(path);
+    const std::wstring to = Wide(kept.path);
+    // A link shares the file: it stays whole when the name is given to the
+    // new one.
+    if (linkAllowed && CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+        return kept;
+    }
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        kept.moved = true;
+        ClearReadOnly(kept.path);
+        return kept;
+    }
+    error = GetLastError();
+    if (IsInUseError(error)) {
         return std::nullopt;
     }
-    // Read-only would keep the copy in the staging folder after the run.
-    ClearReadOnly(old.path);
-    return old;
+    if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+        error = 0;
+        // Read-only would keep the copy in the staging folder after the run.
+        ClearReadOnly(kept.path);
+        return kept;
+    }
+    error = GetLastError();
+    DeleteFileW(to.c_str());
+    if (IsInUseError(error)) {
+        return std::nullopt;
+    }
+    // A copy that does not fit: the run cannot keep what it replaces.
+    throw InstallFileError(kept.path, error);
+}
+
+void InstallEngine::PutBack(const KeptCopy& kept, const std::string& path) {
+    if (kept.moved) {
+        // Whatever a failed attempt left at the path is the run's own.
+        if (!MoveFileExW(Wide(kept.path).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            state_.Stranded.push_back({path, kept.path});
+            return;
+        }
+    } else {
+        RemoveFile(kept.path);
+    }
+    SetFileAttrs(path, kept.attributes);
 }
 
 void InstallEngine::RecordDamagedEntry(const std::string& storedName, std::uint64_t storedTime) {

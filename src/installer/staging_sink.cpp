@@ -67,7 +67,7 @@ void StagingSink::BeginEntry(const ZipEntryInfo& entry) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     if (!file_) {
-        throw StagingWriteError(path_, GetLastError());
+        throw InstallFileError(path_, GetLastError());
     }
 }
 
@@ -75,9 +75,12 @@ void StagingSink::WriteData(const unsigned char* data, std::size_t size) {
     while (size > 0) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file_.Get(), data, piece, &written, nullptr) || written != piece) {
-            const DWORD code = GetLastError();
-            throw StagingWriteError(path_, code != 0 ? code : ERROR_DISK_FULL);
+        if (!WriteFile(file_.Get(), data, piece, &written, nullptr)) {
+            throw InstallFileError(path_, GetLastError());
+        }
+        // A short write succeeds and leaves the last error as it was.
+        if (written != piece) {
+            throw InstallFileError(path_, ERROR_DISK_FULL);
         }
         data += piece;
         size -= piece;
@@ -103,7 +106,7 @@ void StagingSink::EndEntry(const ZipEntryInfo& entry, ZipFault fault) {
     }
     const HANDLE handle = file_.Release();
     if (!CloseHandle(handle)) {
-        throw StagingWriteError(path_, GetLastError());
+        throw InstallFileError(path_, GetLastError());
     }
     const std::uint32_t kept =
         entry.attributes & (kZipAttrReadOnly | kZipAttrHidden | kZipAttrSystem | kZipAttrArchive);

@@ -1,7 +1,5 @@
 #include "installer/undo_journal.h"
 
-#include <algorithm>
-
 #include "common/files.h"
 #include "common/win32.h"
 
@@ -19,13 +17,8 @@ void UndoJournal::FolderMade(std::string path) {
     entries_.push_back({Kind::FolderMade, std::move(path), {}});
 }
 
-std::size_t UndoJournal::KeptCopies() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(),
-                      [](const Entry& entry) { return entry.kind == Kind::FileReplaced; }));
-}
-
-void UndoJournal::Undo() {
+std::vector<StrandedCopy> UndoJournal::Undo() {
+    std::vector<StrandedCopy> stranded;
     for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
         if (entry->kind == Kind::FolderMade) {
             RemoveDir(entry->path);
@@ -33,16 +26,22 @@ void UndoJournal::Undo() {
         }
         // The run's file may be read-only as the archive stored it.
         ClearReadOnly(entry->path);
-        RemoveFile(entry->path);
-        if (entry->kind == Kind::FileReplaced) {
-            const std::wstring to = Wide(entry->path);
-            if (MoveFileExW(Wide(entry->old.path).c_str(), to.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-                SetFileAttributesW(to.c_str(), entry->old.attributes);
-            }
+        if (entry->kind == Kind::FileWritten) {
+            RemoveFile(entry->path);
+            continue;
+        }
+        // Over the run's file, not after removing it: when the old one
+        // cannot go back, the destination still holds a working file.
+        const std::wstring to = Wide(entry->path);
+        if (MoveFileExW(Wide(entry->old.path).c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+            SetFileAttributesW(to.c_str(), entry->old.attributes);
+        } else {
+            stranded.push_back({entry->path, entry->old.path});
         }
     }
     entries_.clear();
+    return stranded;
 }
 
 }  // namespace zirk

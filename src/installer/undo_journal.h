@@ -4,7 +4,6 @@
 // it was before the first time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,11 +11,18 @@
 
 namespace zirk {
 
-// The copy of a file the run is about to replace, kept in the staging
-// folder until the run is through.
+// The old version of a file the run replaced, kept in the staging folder
+// until the run is through.
 struct KeptCopy {
     std::string path;
-    std::uint32_t attributes = 0;  // of the file it was copied from
+    std::uint32_t attributes = 0;  // of the file it was kept from
+    bool moved = false;            // renamed away, not linked or copied
+};
+
+// A kept copy that could not be put back: it stays where it is.
+struct StrandedCopy {
+    std::string destination;
+    std::string copy;
 };
 
 class UndoJournal {
@@ -32,18 +38,18 @@ public:
         KeptCopy old;  // FileReplaced only
     };
 
-    // A file (or shortcut) the run wrote; old is the copy of the file it
-    // replaced, when one was kept.
+    // A file (or shortcut) the run wrote; old is the kept version of the
+    // file it replaced, if there was one.
     void FileWritten(std::string path, std::optional<KeptCopy> old = std::nullopt);
     void FolderMade(std::string path);
 
     const std::vector<Entry>& Entries() const { return entries_; }
-    // How many kept copies the journal holds: the next one's number.
-    std::size_t KeptCopies() const;
 
     // Undoes every entry, newest first, and forgets them. What cannot be
-    // undone (a folder someone else put a file in) stays.
-    void Undo();
+    // undone (a folder someone else put a file in) stays. A kept copy goes
+    // over the run's file in one step; the copies that could not are
+    // returned, and the run's file stays in their place.
+    std::vector<StrandedCopy> Undo();
 
 private:
     std::vector<Entry> entries_;

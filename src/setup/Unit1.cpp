@@ -1,6 +1,7 @@
 #include "setup/Unit1.h"
 
 #include "common/files.h"
+#include "core/exit_codes.h"
 #include "core/text.h"
 #include "forms/tform1_layout.h"
 #include "setup/Unit3.h"
@@ -84,6 +85,7 @@ void TForm1::FormCreate() {
             return;
         case StartOutcome::Guard:
             MessageDlg(start.GuardMessage, mtError, mbOK);
+            App().SetExitCode(kExitSetupStartFailed);
             break;
         case StartOutcome::EndQuietly:
             break;

@@ -25,5 +25,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         app.ShowException(std::current_exception());
     }
     app.DestroyForms();
-    return 0;
+    return app.ExitCode();
 }

@@ -57,6 +57,9 @@ public:
     // Ends Run and every modal loop.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // What the process returns when it ends (0 unless a mode says otherwise).
+    void SetExitCode(int code) { exitCode_ = code; }
+    int ExitCode() const { return exitCode_; }
 
     // Minimising the application hides all its forms behind its task-bar button.
     void Minimize();
@@ -98,6 +101,7 @@ private:
     HICON icon_ = nullptr;
     std::string title_;
     bool terminated_ = false;
+    int exitCode_ = 0;
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;
     std::unordered_map<HWND, Form*> windows_;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../helpers/file_hold.h"
+#include "common/win32_error.h"
 #include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
@@ -20,9 +21,12 @@ const std::string kReadError =
 
 // Settings that start the installation by themselves, without shortcuts
 // and without starting the setup program afterwards.
-std::string AutoRunSettings(const std::string& destination) {
-    return "[Main]\r\nInstallDir=" + destination +
-           "\r\nAutoRun=1\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n";
+// Unattended, as deployment tools run it: without FinalMessage the report
+// comes only when something went wrong.
+std::string AutoRunSettings(const std::string& destination, bool finalMessage = true) {
+    return "[Main]\r\nInstallDir=" + destination + "\r\nAutoRun=1\r\n" +
+           (finalMessage ? "" : "FinalMessage=0\r\n") +
+           "[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n";
 }
 
 // A user's files in the destination from before the run.
@@ -167,7 +171,7 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         EXPECT_EQ(box.title, Ru("Ошибка"));
         EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
         drv::Click(drv::FindButton(box.window, "OK"));
-        EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
         Snapshot after = Take(kit.root / "Dest");
         if (!before.contains("ZIRK\\UNINST") && after.contains("ZIRK\\UNINST") &&
             !after.contains("ZIRK\\UNINST\\zirk.log")) {
@@ -186,8 +190,44 @@ TEST_F(FaultInstall, RollbackBringsBackAReplacedFile) {
     const drv::Dialog box = Run(process);
     EXPECT_EQ(box.text, kReadError);
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
     EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "old readme");
+}
+
+// The replaced readme.txt is held by a program when the rollback comes:
+// its old version cannot go back, so it stays in the staging folder, the
+// user is told where, and nothing else of the run is left.
+TEST_F(FaultInstall, OldVersionThatCannotGoBackIsKeptAndNamed) {
+    WriteBytes(kit / "setup.dat", FlipIn(volume, "zlast.txt"));
+    drv::Process process = kit.Start();
+    const drv::Dialog error = Run(process);
+    EXPECT_EQ(error.text, kReadError);
+    ASSERT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\readme.txt"));
+    drv::Click(drv::FindButton(error.window, "OK"));
+    for (int waited = 0; waited < kWaitMs && IsWindow(error.window); waited += 20) {
+        Sleep(20);
+    }
+    const drv::Dialog warning = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(warning.title, Ru("Предупреждение"));
+    const std::string kept = destination + "\\TEMP1\\.zirk-old-1";
+    EXPECT_EQ(warning.text,
+              Ru("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") +
+                  destination + Ru("\\readme.txt\" (сохранена как \"") + kept + "\").")
+        << Cp1251ToUtf8(warning.text);
+    drv::Screenshot(warning.window, drv::ShotPath("fault_old_version_kept"));
+    drv::Click(drv::FindButton(warning.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
+    hold.reset();
+
+    EXPECT_EQ(ReadBytes(kept), "old readme");
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    EXPECT_EQ(ReadBytes(destination + "\\TEMP\\draft.txt"), "a draft kept in TEMP");
+    EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    EXPECT_FALSE(DirectoryExists(destination + "\\Samples"));
+    EXPECT_FALSE(FileExists(destination + "\\TEMP1\\ZIRKSetup.exe"));
+    RemoveFile(kept);
+    RemoveDir(destination + "\\TEMP1");
 }
 
 // A byte flipped in a middle entry: the run completes, the report names
@@ -205,7 +245,7 @@ TEST_F(FaultInstall, DamagedMiddleEntryIsReportedAndTheOldFileKept) {
               std::string::npos)
         << Cp1251ToUtf8(report.text);
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));  // with problems
 
     const Snapshot after = Take(destination);
     EXPECT_EQ(after.at("Samples\\second.pas"), before.at("Samples\\second.pas"));
@@ -236,13 +276,41 @@ TEST_F(FaultInstall, HeldFileSkippedKeepsTheOldOneAndReportsIt) {
               std::string::npos)
         << Cp1251ToUtf8(report.text);
     drv::Click(drv::FindButton(report.window, "OK"));
-    EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
 
     const Snapshot after = Take(destination);
     for (const char* kept : {"readme.txt", "Mine\\notes.txt", "TEMP\\draft.txt"}) {
         EXPECT_EQ(after.at(kept), before.at(kept)) << kept;
     }
     EXPECT_EQ(ReadBytes(destination + "\\Samples\\first.pas"), "begin end.");
+    EXPECT_EQ(ReadBytes(destination + "\\zlast.txt"), std::string(4000, 'z'));
+}
+
+// What no closing of programs can cure (a folder where a file goes, a file
+// where a folder goes) is listed in the report without the retry
+// question, and an unattended installation runs through to it.
+TEST_F(FaultInstall, UncurableFailuresAreListedWithoutAQuestion) {
+    ASSERT_TRUE(RemoveFile(destination + "\\readme.txt"));
+    ASSERT_TRUE(ForceDirectories(destination + "\\readme.txt"));
+    WriteBytes(destination + "\\readme.txt\\inside.txt", "a folder named readme.txt");
+    WriteBytes(destination + "\\Samples", "a file named Samples");
+    kit.Settings(AutoRunSettings(destination, false));
+    const Snapshot before = Take(destination);
+    drv::Process process = kit.Start();
+    const drv::Dialog report = Run(process);
+    EXPECT_EQ(report.title, Ru("Информация")) << Cp1251ToUtf8(report.text);
+    const std::string list = Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
+                             "\\readme.txt\", \"" + destination + "\\Samples\\first.pas\", \"" +
+                             destination + "\\Samples\\second.pas\".\r\n";
+    EXPECT_NE(report.text.find(list), std::string::npos) << Cp1251ToUtf8(report.text);
+    drv::Screenshot(report.window, drv::ShotPath("fault_uncurable_listed"));
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
+
+    const Snapshot after = Take(destination);
+    for (const char* kept : {"readme.txt\\inside.txt", "Samples", "Mine\\notes.txt"}) {
+        EXPECT_EQ(after.at(kept), before.at(kept)) << kept;
+    }
     EXPECT_EQ(ReadBytes(destination + "\\zlast.txt"), std::string(4000, 'z'));
 }
 
@@ -272,6 +340,22 @@ public:
     }
     bool Ready() const { return linked_; }
     std::string Folder() const { return std::string(1, letter_) + ":\\ZIRK"; }
+    std::string Root() const { return std::string(1, letter_) + ":\\"; }
+    std::uint64_t Used() const {
+        ULARGE_INTEGER available{}, total{}, free{};
+        GetDiskFreeSpaceExW(Wide(Root()).c_str(), &available, &total, &free);
+        return total.QuadPart - free.QuadPart;
+    }
+    std::uint64_t Free() const {
+        ULARGE_INTEGER available{}, total{}, free{};
+        GetDiskFreeSpaceExW(Wide(Root()).c_str(), &available, &total, &free);
+        return free.QuadPart;
+    }
+    // Shrinks (or grows) the disk to its use now plus free bytes.
+    bool LeaveFree(std::uint64_t free) const {
+        return RunHost("mount -o remount,size=" + std::to_string(Used() + free) + " " + mount_) ==
+               0;
+    }
 
 private:
     char letter_ = 0;
@@ -299,18 +383,18 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
     EXPECT_EQ(box.title, Ru("Ошибка"));
-    // The first write that cannot fit is the installer's own copy, staged
-    // as the setup program before the data: it is larger than the disk.
+    // The installer's own copy, larger than the disk, is given up; the run
+    // ends at the first data file that cannot fit.
     const std::string prefix =
-        Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\ZIRKSetup.exe\".\r\n";
+        Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
     EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
-    const std::size_t nameEnd = prefix.size();
-    const std::string end = Ru("\r\nПродолжение установки невозможно.");
-    ASSERT_GT(box.text.size(), nameEnd + end.size()) << "no reason given";
-    EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
+    // The reason is the system's own words for a full disk.
+    EXPECT_EQ(box.text.substr(prefix.size()),
+              SystemMessage(ERROR_DISK_FULL) + Ru("\r\nПродолжение установки невозможно."))
+        << Cp1251ToUtf8(box.text);
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
 
     Snapshot after = Take(destination);
     if (!before.contains("UNINST") && after.contains("UNINST") &&
@@ -318,6 +402,126 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
         after.erase("UNINST");
     }
     EXPECT_EQ(Differences(before, after), "");
+}
+
+// The installer's own copy does not fit, but the data does: the run goes
+// on, the report lists the setup program, and the old setup program from
+// an earlier installation is neither replaced nor started.
+TEST(FaultInstallDisk, SetupCopyThatDoesNotFitIsListedAndNotStarted) {
+    SmallDrive drive("1m");
+    if (!drive.Ready()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root on the host)";
+    }
+    Kit kit;
+    const std::string destination = drive.Folder();
+    PackVolume(kit / "setup.dat",
+               {{"readme.txt", "new readme"},
+                {"a.bin", NoiseBytes(100 * 1024, 2463534242u)},
+                {"zlast.txt", "last"}},
+               kit.root / "content");
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=1\r\nFinalMessage=0\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n");
+    ASSERT_TRUE(ForceDirectories(destination));
+    // A small program in the setup program's place, which would leave a
+    // record beside itself if started.
+    ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe",
+                             destination + "\\ZIRKSetup.exe"));
+    ASSERT_GT(ReadBytes(drv::Env("ZIRK_EXE")).size(), drive.Free());
+
+    drv::Process process = kit.Start();
+    const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs * 2);
+    EXPECT_EQ(report.title, Ru("Информация"));
+    EXPECT_NE(report.text.find(Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
+                               "\\ZIRKSetup.exe\".\r\n"),
+              std::string::npos)
+        << Cp1251ToUtf8(report.text);
+    drv::Screenshot(report.window, drv::ShotPath("fault_setup_copy_failed"));
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
+    Sleep(1000);  // a started program would have written its record by now
+    EXPECT_FALSE(FileAttributes(destination + "\\ZIRKSetup.exe.args.txt").has_value());
+    EXPECT_EQ(ReadBytes(destination + "\\ZIRKSetup.exe"),
+              ReadBytes(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe"));
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+    EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
+}
+
+// A reinstallation keeps the old version of every file it replaces until
+// it is through, without copying it: on a disk whose free space is less
+// than the installed size, but enough for the new files, the second kit
+// installs, and a damaged second kit is rolled back with every replaced
+// file as it was. (A copy of each old file would need the largest of them
+// again on top of the new files, which this disk does not have.)
+TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
+    SmallDrive drive("64m");
+    if (!drive.Ready()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root on the host)";
+    }
+    Kit kit;
+    const std::string destination = drive.Folder();
+    kit.Settings(AutoRunSettings(destination, false));
+    constexpr std::size_t kBig = 1024 * 1024;
+    // The first kit has a manual that the second no longer ships.
+    PackVolume(kit / "setup.dat",
+               {{"readme.txt", "readme 1"},
+                {"big.bin", NoiseBytes(kBig, 11u)},
+                {"manual.bin", NoiseBytes(3 * kBig / 2, 12u)},
+                {"Samples\\first.pas", "begin end."},
+                {"zlast.txt", "last 1"}},
+               kit.root / "first");
+    {
+        drv::Process process = kit.Start();
+        EXPECT_EQ(process.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
+    }
+    ASSERT_TRUE(ReadBytes(destination + "\\big.bin") == NoiseBytes(kBig, 11u));
+    const std::uint64_t installed = drive.Used();
+
+    // The second kit's files need the new setup program's copy, the new
+    // big.bin and a page for each small file and the log; a little more
+    // is free, far less than another big.bin.
+    constexpr std::uint64_t kPage = 4096;
+    const std::uint64_t exe = ReadBytes(drv::Env("ZIRK_EXE")).size();
+    const std::uint64_t needed = (exe + kPage - 1) / kPage * kPage + kBig + 8 * kPage;
+    const std::uint64_t free = needed + kBig / 4;
+    ASSERT_LT(free, installed);
+    ASSERT_TRUE(drive.LeaveFree(free));
+    const Snapshot before = Take(destination);
+
+    const std::string second = kit.root / "second";
+    ASSERT_TRUE(RemoveFile(kit / "setup.dat"));  // zip would add to it
+    PackVolume(kit / "setup.dat",
+               {{"readme.txt", "readme 2"},
+                {"big.bin", NoiseBytes(kBig, 21u)},
+                {"Samples\\first.pas", "begin writeln end."},
+                {"zlast.txt", std::string(4000, 'z')}},
+               second);
+    const std::string good = ReadBytes(kit / "setup.dat");
+    {
+        SCOPED_TRACE("damaged second kit");
+        WriteBytes(kit / "setup.dat", FlipIn(good, Entries(good).back().name));
+        drv::Process process = kit.Start();
+        const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
+        EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
+        drv::Click(drv::FindButton(box.window, "OK"));
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
+        EXPECT_EQ(Differences(before, Take(destination)), "");
+    }
+    {
+        SCOPED_TRACE("second kit");
+        WriteBytes(kit / "setup.dat", good);
+        drv::Process process = kit.Start();
+        const auto exit = process.WaitExit(kWaitMs * 2);
+        if (!exit) {
+            if (const auto box = drv::FindDialog(process.Id())) {
+                ADD_FAILURE() << Cp1251ToUtf8(box->text);
+            }
+        }
+        EXPECT_EQ(exit, std::optional<DWORD>(0));
+        EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "readme 2");
+        EXPECT_TRUE(ReadBytes(destination + "\\big.bin") == NoiseBytes(kBig, 21u));
+        EXPECT_TRUE(ReadBytes(destination + "\\manual.bin") == NoiseBytes(3 * kBig / 2, 12u));
+        EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
+    }
 }
 
 }  // namespace

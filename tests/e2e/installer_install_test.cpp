@@ -82,7 +82,7 @@ TEST(InstallerInstall, DestinationIsCreatedWithItsParentsAndTheProbeFileGoes) {
     EXPECT_EQ(box.text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
                            "Продолжение установки невозможно."));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
 }
 
 TEST(InstallerInstall, ExistingProbeFileIsOverwrittenAndRemoved) {
@@ -96,7 +96,7 @@ TEST(InstallerInstall, ExistingProbeFileIsOverwrittenAndRemoved) {
     drv::Dialog box = InstallTo(process, title, destination);
     EXPECT_FALSE(FileExists(destination + "\\$$tfile$.tmp"));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
 }
 
 // A read-only disk: a tmpfs mounted read-only on the host and linked as a

@@ -249,7 +249,8 @@ TEST(InstallerTitle, MissingVolumeIsNamedAndEndsTheProgramUnseen) {
         HWND main = drv::FindTopWindow(process.Id(), "TInstF1", false);
         EXPECT_TRUE(main == nullptr || !drv::IsVisible(main) || IsIconic(main));
         drv::Click(drv::FindButton(box.window, "OK"));
-        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+        // A deployment tool learns that the data was not there.
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(3));
     }
 }
 

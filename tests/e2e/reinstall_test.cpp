@@ -192,7 +192,7 @@ private:
 };
 
 // The old log held by another program at the end of the second run: the
-// log cannot be extended, so the run ends with the read-error message and
+// log cannot be read, so the run ends with a message that names it and
 // is rolled back. The first installation is then there as the user left
 // it: every file the run had replaced comes back, the earlier run's
 // shortcut in UNINST too, and the log.
@@ -228,10 +228,17 @@ TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
     EXPECT_EQ(box.title, Ru("Ошибка"));
-    EXPECT_EQ(box.text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-                           "Продолжение установки невозможно."));
+    // The log is named with the system's reason: the data volume is sound.
+    const std::string head =
+        Ru("Ошибка при чтении файла \"") + destination + "\\UNINST\\zirk.log\".\r\n";
+    const std::string end = Ru("\r\nПродолжение установки невозможно.");
+    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
+    ASSERT_GT(box.text.size(), head.size() + end.size()) << "no reason given";
+    EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
+    EXPECT_EQ(box.text.find(Ru("испорчен")), std::string::npos);
+    drv::Screenshot(box.window, drv::ShotPath("reinstall_log_held"));
     drv::Click(drv::FindButton(box.window, "OK"));
-    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
     hold.reset();
     EXPECT_EQ(Differences(before, Take(destination)), "");
 }

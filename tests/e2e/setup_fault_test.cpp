@@ -158,7 +158,7 @@ TEST(SetupFaults, HeldResultsFileBesideTheProgramEndsTheStartWithTheGuard) {
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
     drv::Screenshot(box.window, drv::ShotPath("setup_fault_held_beside_program"));
     Answer(process.Id(), "OK");
-    EXPECT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(process.WaitExit(), std::optional<DWORD>(4));
     hold.reset();
     Snapshot after = Take(fixture.Dir());
     after.erase("ZIRKSetup.exe");  // put there by the start

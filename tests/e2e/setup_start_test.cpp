@@ -10,7 +10,8 @@ namespace {
 // Ended at start: no main window ever, the settings untouched.
 // Ended at start: nothing saved (ZIRK.ini is written by the save alone).
 void ExpectEndedAtStart(const drv::Process& process, const SetupFixture& fixture) {
-    ASSERT_TRUE(process.WaitExit().has_value()) << "the setup still runs";
+    // Not the start-up guard: a normal end.
+    ASSERT_EQ(process.WaitExit(), std::optional<DWORD>(0)) << "the setup still runs, or failed";
     EXPECT_FALSE(FileExists(fixture / "ZIRK.ini"));
 }
 
@@ -193,7 +194,8 @@ TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
     const drv::Dialog box = Box(process.Id());
     ExpectGuardMessage(box);
     Answer(process.Id(), "OK");
-    ASSERT_TRUE(process.WaitExit().has_value());
+    // Ended by its guard: the caller learns it from the exit code.
+    ASSERT_EQ(process.WaitExit(), std::optional<DWORD>(4));
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1", false), nullptr);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 
+#include "../helpers/file_hold.h"
 #include "../helpers/installer_sandbox.h"
 #include "common/files.h"
 #include "common/handles.h"
@@ -240,6 +243,113 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
 }
 
+// Failures that no closing of programs can cure: listed at once, without
+// the retry question, and what stood there stays as it was.
+TEST(PlaceFile, FailuresThatRetryCannotCureAreListedWithoutAsking) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        std::function<void(PlacementSandbox&)> arrange;
+        std::function<void(PlacementSandbox&)> check;
+    };
+    const Case cases[] = {
+        {"a folder stands where the file goes", "readme.txt",
+         [](PlacementSandbox& box) {
+             ForceDirectories(box.Inst("readme.txt"));
+             WriteBytes(box.Inst("readme.txt\\inside.txt"), "inside");
+         },
+         [](PlacementSandbox& box) {
+             EXPECT_EQ(ReadBytes(box.Inst("readme.txt\\inside.txt")), "inside");
+         }},
+        {"a file stands where its folder goes", "Samples\\a.pas",
+         [](PlacementSandbox& box) { WriteBytes(box.Inst("Samples"), "a file, not a folder"); },
+         [](PlacementSandbox& box) {
+             EXPECT_EQ(ReadBytes(box.Inst("Samples")), "a file, not a folder");
+         }},
+        {"a read-only file stands where its folder goes", "Doc\\Sub\\b.txt",
+         [](PlacementSandbox& box) {
+             ForceDirectories(box.Inst("Doc"));
+             WriteBytes(box.Inst("Doc\\Sub"), "read-only file");
+             SetFileAttrs(box.Inst("Doc\\Sub"), FILE_ATTRIBUTE_READONLY);
+         },
+         [](PlacementSandbox& box) {
+             EXPECT_EQ(ReadBytes(box.Inst("Doc\\Sub")), "read-only file");
+             SetFileAttrs(box.Inst("Doc\\Sub"), FILE_ATTRIBUTE_NORMAL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacementSandbox box;
+        box.engine->State().StagingCreated = true;
+        c.arrange(box);
+        box.Stage(c.stored, "new");
+        box.engine->PlaceFile(c.stored);
+
+        EXPECT_TRUE(box.ui.questions.empty());
+        EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({box.Inst(c.stored)}));
+        EXPECT_TRUE(box.engine->State().LogLines.empty());
+        EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
+        EXPECT_FALSE(FileExists(box.Staged(c.stored)));
+        c.check(box);
+    }
+}
+
+// The identity of a file's data: the same for two names of one file.
+std::optional<std::pair<DWORD, DWORD>> FileIndex(const std::string& path) {
+    UniqueHandle file(CreateFileW(W(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || !GetFileInformationByHandle(file.Get(), &info)) {
+        return std::nullopt;
+    }
+    return std::make_pair(info.nFileIndexHigh, info.nFileIndexLow);
+}
+
+// The old version of a replaced file is kept without a copy where the
+// staging folder is on the same volume: the kept file is the old file
+// itself. Only across volumes is it copied. Either way the rollback puts
+// it back, read-only attribute included.
+TEST(PlaceFile, OldVersionIsKeptWithoutACopyOnTheSameVolume) {
+    const std::string shm = "Z:\\dev\\shm\\zirk-keep-" + std::to_string(GetCurrentProcessId());
+    for (const bool otherVolume : {false, true}) {
+        SCOPED_TRACE(otherVolume ? "staging on another volume" : "staging on the same volume");
+        PlacementSandbox box;
+        if (otherVolume) {
+            if (!DirectoryExists("Z:\\dev\\shm") || !ForceDirectories(shm + "\\TEMP")) {
+                GTEST_SKIP() << "no second file system";
+            }
+            box.engine->State().StagingDir = shm + "\\TEMP";
+        }
+        box.engine->State().StagingCreated = true;
+        const std::string destination = box.Inst("lib\\engine.dll");
+        box.Existing(destination, "old engine");
+        SetFileAttrs(destination, FILE_ATTRIBUTE_READONLY);
+        const auto oldIndex = FileIndex(destination);
+        ASSERT_TRUE(oldIndex);
+        box.Stage("lib\\engine.dll", "new engine");
+        box.engine->PlaceFile("lib\\engine.dll");
+
+        EXPECT_TRUE(box.ui.questions.empty());
+        ASSERT_EQ(ReadBytes(destination), "new engine");
+        const auto& entries = box.engine->State().Undo.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        ASSERT_EQ(entries[0].kind, UndoJournal::Kind::FileReplaced);
+        const std::string kept = entries[0].old.path;
+        EXPECT_EQ(FolderOf(kept), box.engine->State().StagingDir);
+        EXPECT_EQ(ReadBytes(kept), "old engine");
+        EXPECT_EQ(FileIndex(kept) == oldIndex, !otherVolume);
+
+        EXPECT_TRUE(box.engine->State().Undo.Undo().empty());
+        EXPECT_EQ(ReadBytes(destination), "old engine");
+        EXPECT_EQ(FileAttributes(destination).value_or(0) & FILE_ATTRIBUTE_READONLY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        EXPECT_FALSE(FileExists(kept));
+        SetFileAttrs(destination, FILE_ATTRIBUTE_NORMAL);
+    }
+    DeleteTree(shm);
+}
+
 TEST(PlaceFile, SystemFolderOnAnotherDrive) {
     // Under Wine, /dev/shm is another file system than the destination: a
     // plain rename between them fails as between two drives.
@@ -392,12 +502,75 @@ TEST(UndoJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
             MakeFile(box.folders.InstallDir, file);
         }
 
-        box.engine->State().Undo.Undo();
+        EXPECT_TRUE(box.engine->State().Undo.Undo().empty());
 
         EXPECT_EQ(Tree(box.folders.InstallDir), c.after);
         EXPECT_TRUE(box.engine->State().Undo.Entries().empty());
         EXPECT_TRUE(box.ui.questions.empty());
     }
+}
+
+// A kept version that cannot be put back (the run's new file is held by a
+// program when the rollback comes) is never deleted: it stays in the
+// staging folder, the run's file stays in its place, and the user is told.
+TEST(InstallRunRollback, KeptVersionThatCannotGoBackIsLeftAndNamed) {
+    struct HoldingUi : testing::ScriptedUi {
+        std::string toHold;
+        std::unique_ptr<testing::FileHold> hold;
+        void ShowMessage(MessageKind kind, const std::string& text) override {
+            ScriptedUi::ShowMessage(kind, text);
+            if (!hold && !toHold.empty()) {
+                hold = std::make_unique<testing::FileHold>(W(toHold));
+            }
+        }
+    };
+    testing::TestFolder root;
+    InstallerFolders folders;
+    folders.SourceDir = root / "dist";
+    folders.InstallDir = root / "inst";
+    folders.SystemDir = root / "sys";
+    folders.ProgramsMenuDir = root / "menu";
+    folders.DesktopDir = root / "desk";
+    for (const std::string* dir : {&folders.SourceDir, &folders.InstallDir, &folders.SystemDir,
+                                   &folders.ProgramsMenuDir, &folders.DesktopDir}) {
+        ForceDirectories(*dir);
+    }
+    InstallParams params;
+    FillProductParams(params, folders, "setup.exe");
+    params.CreateFolders.clear();
+    CopyFileOver(testing::FixturePath("flip-last.dat"), folders.SourceDir + "\\setup.dat");
+    const std::string held = folders.InstallDir + "\\Docs\\c.txt";
+    const std::string other = folders.InstallDir + "\\Data\\XL.INI";
+    ForceDirectories(FolderOf(held));
+    ForceDirectories(FolderOf(other));
+    WriteBytes(held, "the user's c.txt");
+    WriteBytes(other, "the user's data xl");
+    HoldingUi ui;
+    ui.toHold = held;
+    InstallEngine engine(params, folders, ui, testing::TestBinPath("argv_recorder.exe"),
+                         testing::kFixturePassword);
+    engine.Run();
+    ui.hold.reset();
+
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(ui.messages[1].kind, MessageKind::Warning);
+    const std::string& text = ui.messages[1].text;
+    const std::string head =
+        Ru("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") + held +
+        Ru("\" (сохранена как \"");
+    ASSERT_EQ(text.substr(0, head.size()), head) << Cp1251ToUtf8(text);
+    ASSERT_EQ(text.substr(text.size() - 3), "\").");
+    const std::string copy = text.substr(head.size(), text.size() - head.size() - 3);
+    EXPECT_EQ(FolderOf(copy), engine.State().StagingDir);
+    EXPECT_EQ(ReadBytes(copy), "the user's c.txt");
+    EXPECT_NE(ReadBytes(held).value_or(""), "the user's c.txt");  // the run's version stays
+    EXPECT_EQ(ReadBytes(other), "the user's data xl");            // the others came back
+    EXPECT_EQ(engine.ExitCode(), 2);
+    // Nothing else of the run is left in the staging folder.
+    std::set<std::string> staging;
+    CollectTree(engine.State().StagingDir, "", staging);
+    EXPECT_EQ(staging.size(), 1u);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "../helpers/argv_record.h"
+#include "../helpers/file_hold.h"
 #include "../helpers/installer_sandbox.h"
 #include "../helpers/shortcut_reader.h"
 #include "common/files.h"
@@ -103,6 +105,7 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     EXPECT_TRUE(ui.hidden);
     EXPECT_TRUE(ui.questions.empty());
     EXPECT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.engine->ExitCode(), 0);
 
     // One volume, seven shortcut records: 100 + 7 x 5; the record without
     // a target (XL4.pdf) still moves the bar.
@@ -258,6 +261,7 @@ TEST(InstallRun, DamagedVolumesRollBack) {
                   Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
                      "Продолжение установки невозможно."));
         EXPECT_EQ(box.ui.terminations, 1);
+        EXPECT_EQ(box.engine->ExitCode(), 2);
         EXPECT_EQ(started.count, 0);
         EXPECT_EQ(Listing(box.folders.InstallDir),
                   (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
@@ -269,24 +273,81 @@ TEST(InstallRun, DamagedVolumesRollBack) {
     }
 }
 
-TEST(InstallRun, LogThatCannotBeWrittenRollsBackShortcutsToo) {
-    InstallerSandbox box;
+// An uninstall log that cannot be read or written is named with the
+// system's reason, not blamed on the data volume; the run, shortcuts
+// included, is rolled back.
+TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
+    struct Case {
+        const char* name;
+        bool folderInPlace;  // else the log is held open by another program
+        const char* doing;
+    };
+    for (const Case& c : {Case{"a folder where the log belongs", true, "записи"},
+                          Case{"the log held by another program", false, "чтении"}}) {
+        SCOPED_TRACE(c.name);
+        InstallerSandbox box;
+        box.AddVolume("basic.dat");
+        const std::string log = box.Inst("UNINST\\zirk.log");
+        std::unique_ptr<testing::FileHold> hold;
+        if (c.folderInPlace) {
+            ForceDirectories(log);
+        } else {
+            ForceDirectories(box.Inst("UNINST"));
+            WriteBytes(log, Header() + "\r\n");
+            hold = std::make_unique<testing::FileHold>(W(log));
+        }
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+        hold.reset();
+
+        EXPECT_FALSE(box.engine->State().Finished);
+        ASSERT_EQ(box.ui.messages.size(), 1u);
+        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+        const std::string& text = box.ui.messages[0].text;
+        const std::string prefix =
+            Ru("Ошибка при ") + Ru(c.doing) + Ru(" файла \"") + log + "\".\r\n";
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(text);
+        const std::string end = Ru("\r\nПродолжение установки невозможно.");
+        ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
+        EXPECT_EQ(text.substr(text.size() - end.size()), end);
+        EXPECT_EQ(box.engine->ExitCode(), 2);
+        EXPECT_EQ(started.count, 0);
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
+        if (c.folderInPlace) {
+            EXPECT_EQ(Listing(box.Inst("UNINST")), (std::set<std::string>{"zirk.log/"}));
+        } else {
+            EXPECT_EQ(ReadBytes(log), Header() + "\r\n");
+        }
+        EXPECT_TRUE(Listing(box.folders.ProgramsMenuDir).empty());
+        EXPECT_TRUE(Listing(box.folders.DesktopDir).empty());
+    }
+}
+
+// The installer's copy of itself cannot be made (here: the program to copy
+// is not there): the run goes on, the report lists the setup program, and
+// it is not started.
+TEST(InstallRun, SetupCopyThatFailsIsListedAndNotStarted) {
+    testing::TestFolder elsewhere;
+    InstallerSandbox box("setup.exe", elsewhere / "gone.exe");
     box.AddVolume("basic.dat");
-    ForceDirectories(box.Inst("UNINST\\zirk.log"));  // a folder where the log belongs
     StartRecord started;
     RecordStarts(box, started);
     box.engine->Run();
 
-    EXPECT_FALSE(box.engine->State().Finished);
-    ASSERT_EQ(box.ui.messages.size(), 1u);
-    EXPECT_EQ(box.ui.messages[0].text,
-              Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-                 "Продолжение установки невозможно."));
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_EQ(box.engine->State().Failures.FailedUpdates,
+              std::vector<std::string>{box.Inst("ZIRKSetup.exe")});
+    EXPECT_NE(
+        box.engine->State().ReportText.find(Ru("Не удалось обновить следующие файлы: \r\n\"") +
+                                            box.Inst("ZIRKSetup.exe") + "\"."),
+        std::string::npos);
     EXPECT_EQ(started.count, 0);
-    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
-    EXPECT_EQ(Listing(box.Inst("UNINST")), (std::set<std::string>{"zirk.log/"}));
-    EXPECT_TRUE(Listing(box.folders.ProgramsMenuDir).empty());
-    EXPECT_TRUE(Listing(box.folders.DesktopDir).empty());
+    EXPECT_EQ(box.engine->ExitCode(), 1);
+    EXPECT_FALSE(FileAttributes(box.Inst("ZIRKSetup.exe")).has_value());
+    for (const std::string& file : BasicFiles(box)) {
+        EXPECT_TRUE(FileExists(file)) << file;
+    }
 }
 
 TEST(InstallRun, DamagedMiddleEntryIsReportedNotLost) {
@@ -374,6 +435,7 @@ TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
     const std::string prefix = Ru("Невозможно создать каталог \"") + box.Inst("UNINST") + "\".";
     EXPECT_EQ(box.ui.messages[0].text.substr(0, prefix.size()), prefix);
     EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(box.engine->ExitCode(), 2);
     EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST"}));
     EXPECT_EQ(started.count, 0);
 }
@@ -440,6 +502,7 @@ TEST(InstallRun, FailedShortcutsAndGroup) {
                      "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
                      "повторно выполнить установку системы Zirk Studio."));
     EXPECT_EQ(started.count, 0);
+    EXPECT_EQ(box.engine->ExitCode(), 1);
 
     // Without the Programs folder the group cannot be made: only the group
     // sentence speaks for its shortcuts.

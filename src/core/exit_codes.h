@@ -1,0 +1,20 @@
+// The program's exit codes. Classrooms install the product unattended from
+// deployment tools that read them, so each names one way a run ended.
+#pragma once
+
+namespace zirk {
+
+// Installed without problems, the user left before installing, or the
+// setup program ended normally.
+inline constexpr int kExitSuccess = 0;
+// Installed, but files or shortcuts are listed in the report as failed.
+inline constexpr int kExitInstalledWithProblems = 1;
+// Nothing installed: the run was rolled back (damaged data, a file that
+// could not be written or read, a destination that could not be prepared).
+inline constexpr int kExitRolledBack = 2;
+// A data volume is missing beside the installer at start.
+inline constexpr int kExitDataMissing = 3;
+// The setup program's start-up guard ended it.
+inline constexpr int kExitSetupStartFailed = 4;
+
+}  // namespace zirk
