@@ -296,7 +296,7 @@ TEST(PlaceFile, FailuresThatRetryCannotCureAreListedWithoutAsking) {
 
 // The identity of a file's data: the same for two names of one file.
 std::optional<std::pair<DWORD, DWORD>> FileIndex(const std::string& path) {
-    UniqueHandle file(CreateFileW(W(path).c_str(), 0,
+    UniqueHandle file(CreateFileW(Wide(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
@@ -520,7 +520,7 @@ TEST(InstallRunRollback, KeptVersionThatCannotGoBackIsLeftAndNamed) {
         void ShowMessage(MessageKind kind, const std::string& text) override {
             ScriptedUi::ShowMessage(kind, text);
             if (!hold && !toHold.empty()) {
-                hold = std::make_unique<testing::FileHold>(W(toHold));
+                hold = std::make_unique<testing::FileHold>(Wide(toHold));
             }
         }
     };

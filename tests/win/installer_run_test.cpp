@@ -294,7 +294,7 @@ TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
         } else {
             ForceDirectories(box.Inst("UNINST"));
             WriteBytes(log, Header() + "\r\n");
-            hold = std::make_unique<testing::FileHold>(W(log));
+            hold = std::make_unique<testing::FileHold>(Wide(log));
         }
         StartRecord started;
         RecordStarts(box, started);
