@@ -426,7 +426,7 @@ TEST(FaultInstallDisk, SetupCopyThatDoesNotFitIsListedAndNotStarted) {
     // record beside itself if started.
     ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe",
                              destination + "\\ZIRKSetup.exe"));
-    ASSERT_GT(ReadBytes(drv::Env("ZIRK_EXE")).size(), drive.Free());
+    ASSERT_GT(ReadExistingBytes(drv::Env("ZIRK_EXE")).size(), drive.Free());
 
     drv::Process process = kit.Start();
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs * 2);
@@ -480,7 +480,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
     // big.bin and a page for each small file and the log; a little more
     // is free, far less than another big.bin.
     constexpr std::uint64_t kPage = 4096;
-    const std::uint64_t exe = ReadBytes(drv::Env("ZIRK_EXE")).size();
+    const std::uint64_t exe = ReadExistingBytes(drv::Env("ZIRK_EXE")).size();
     const std::uint64_t needed = (exe + kPage - 1) / kPage * kPage + kBig + 8 * kPage;
     const std::uint64_t free = needed + kBig / 4;
     ASSERT_LT(free, installed);
@@ -495,7 +495,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
                 {"Samples\\first.pas", "begin writeln end."},
                 {"zlast.txt", std::string(4000, 'z')}},
                second);
-    const std::string good = ReadBytes(kit / "setup.dat");
+    const std::string good = ReadExistingBytes(kit / "setup.dat");
     {
         SCOPED_TRACE("damaged second kit");
         WriteBytes(kit / "setup.dat", FlipIn(good, Entries(good).back().name));
