@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/win32.h"
+#include "core/exit_codes.h"
 
 namespace {
 
@@ -136,7 +137,11 @@ TEST(Entry, FileNameChoosesTheProgram) {
         const Outcome run = StartAs(test.name);
         const std::string name = zirk::Narrow(test.name);
         EXPECT_TRUE(run.ended) << name;
-        EXPECT_EQ(run.exitCode, 0u) << name;
+        // No data volume lies beside the installer here; the setup's missing
+        // environment is reported and ends it normally.
+        EXPECT_EQ(run.exitCode,
+                  static_cast<DWORD>(test.setup ? zirk::kExitSuccess : zirk::kExitDataMissing))
+            << name;
         // The first window of each program; the setup's start-up may end
         // before its other windows are seen (no environment in this folder).
         EXPECT_EQ(run.classes.count(L"TForm1"), test.setup ? 1u : 0u) << name;
