@@ -180,6 +180,127 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
     EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Label", ""), "Ivanov Petr");
 }
 
+// Types into a control as the keyboard's characters would arrive.
+void TypeChars(HWND control, const std::wstring& text) {
+    for (wchar_t c : text) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(control, WM_CHAR, c, 1, SMTO_NORMAL, 5000, &answer);
+    }
+}
+
+TEST(SetupPage, NameDialogKeysLimitAndACyrillicOwnerOnDisk) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work, "");
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\Results.qrx").c_str()));
+    Press(w, VK_F2);
+    ExpectPage(w, kNoResultsLook, "setup_name_before");
+
+    // Esc cancels: nothing is written.
+    Press(w, VK_F6);
+    HWND dialog = Shown(process.Id(), "TForm4");
+    drv::KeyToFocus(dialog, VK_ESCAPE);
+    drv::WaitWindowGone(process.Id(), "TForm4");
+    drv::Sync(w.form);
+    EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
+    EXPECT_EQ(drv::Text(w.status), kNoResultsFile);
+
+    // Thirty letters typed, twenty-five kept; Enter is OK.
+    Press(w, VK_F6);
+    dialog = Shown(process.Id(), "TForm4");
+    HWND name = drv::FindChild(dialog, "Edit");
+    drv::SetText(name, "");
+    TypeChars(name, L"Пётр Иванович Семёнов-Щукин-Ёж");
+    const std::string kept = Ru("Пётр Иванович Семёнов-Щук");
+    EXPECT_EQ(drv::Text(name), kept);
+    drv::Screenshot(dialog, drv::ShotPath("setup_name_typed"));
+    drv::KeyToFocus(dialog, VK_RETURN);
+    drv::WaitWindowGone(process.Id(), "TForm4");
+    drv::Sync(w.form);
+
+    ExpectPage(w, kReadyLook, "setup_name_created");
+    EXPECT_EQ(TrimRight(drv::Text(w.owner)), kept);
+    // Record 1 in code page 866, as the collection reads it.
+    const std::string owner866 =
+        "\x8f\xf1\xe2\xe0 \x88\xa2\xa0\xad\xae\xa2\xa8\xe7 "
+        "\x91\xa5\xac\xf1\xad\xae\xa2-\x99\xe3\xaa";
+    const std::string record = owner866 + "|10ZIRK1";
+    const std::string bytes = ReadExistingBytes(work + "\\Results.qrx");
+    ASSERT_EQ(bytes.size(), 237u);
+    EXPECT_EQ(bytes.substr(0, 79), '\x4e' + record + std::string(78 - record.size(), ' '));
+
+    drv::Key(w.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Label", ""), kept);
+}
+
+// Types a folder into the open folder dialog and confirms it.
+HWND TypeFolder(DWORD pid, const std::string& folder) {
+    HWND dialog = Shown(pid, "TFolderDialog");
+    drv::SetText(drv::FindChild(dialog, "Edit"), folder);
+    drv::Click(drv::FindButton(dialog, "OK"));
+    return dialog;
+}
+
+TEST(SetupPage, ChangingTheDirectoryAndFoldersThatCannotBeMade) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    const std::string other = fixture.Outside("Other");
+    ForceDirectories(work);
+    ForceDirectories(other);
+    fixture.WriteSettings(work);
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ExpectPage(w, kReadyLook, "setup_page_change_before");
+
+    // "Сменить" starts the dialog at the working directory.
+    Press(w, VK_F5);
+    HWND dialog = Shown(process.Id(), "TFolderDialog");
+    EXPECT_TRUE(EqualsNoCase1251(drv::Text(drv::FindChild(dialog, "Edit")), work));
+    TypeFolder(process.Id(), other);
+    drv::WaitWindowGone(process.Id(), "TFolderDialog");
+    ExpectPage(w, kNoResultsLook, "setup_page_changed");
+    EXPECT_EQ(drv::Text(w.directory), other);
+    EXPECT_FALSE(FileExists(other + "\\Results.qrx"));
+
+    // Below a file no folder can be made; an empty name cannot be made
+    // either. Each ends in its box and the directory stays.
+    const std::string blocked = work + "\\Results.qrx\\Sub";
+    const struct {
+        std::string typed;
+        std::string message;
+    } cases[] = {
+        {blocked, Ru("Каталог \"") + blocked + Ru("\" нельзя создать.")},
+        {"", Ru("Указанный каталог нельзя создать.")},
+    };
+    for (const auto& c : cases) {
+        Press(w, VK_F5);
+        dialog = Shown(process.Id(), "TFolderDialog");
+        EXPECT_TRUE(EqualsNoCase1251(drv::Text(drv::FindChild(dialog, "Edit")), other));
+        TypeFolder(process.Id(), c.typed);
+        const drv::Dialog question = Answer(process.Id(), Ru("Да"));
+        EXPECT_EQ(question.text, Ru("Указанный каталог не существует. Создать его?"));
+        drv::WaitWindowGone(process.Id(), "TFolderDialog");
+        Box(process.Id());
+        drv::Screenshot(drv::FindTopWindow(process.Id(), "TMessageForm"),
+                        drv::ShotPath(c.typed.empty() ? "setup_page_empty_folder"
+                                                      : "setup_page_cannot_create"));
+        const drv::Dialog box = Answer(process.Id(), "OK");
+        EXPECT_EQ(box.title, Ru("Ошибка"));
+        EXPECT_EQ(box.text, c.message);
+        ExpectPage(w, kNoResultsLook, "setup_page_change_refused");
+        EXPECT_EQ(drv::Text(w.directory), other);
+    }
+    EXPECT_FALSE(DirectoryExists(blocked));
+
+    drv::Key(w.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", ""), other);
+}
+
 TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     SetupFixture fixture;
     const std::string work = fixture.Outside("Work");
