@@ -4,7 +4,9 @@
 // and the retry question, and Browse with the folder chooser.
 #include <cstdlib>
 
+#include "../helpers/classes_keys.h"
 #include "../helpers/file_hold.h"
+#include "common/ini.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
@@ -67,6 +69,78 @@ TEST(InstallerInstall, FailedChecksNameTheFolderAndLeaveTheWindowForAnotherTry) 
     EXPECT_TRUE(drv::IsEnabled(title.window));
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
     Quit(process, title.window);
+}
+
+// AutoRun with a destination that cannot be made: the check's box comes
+// by itself, no progress window, and the window then waits for the user,
+// whose own Install goes through.
+TEST(InstallerInstall, AutoRunWithAFailedCheckShowsItsBoxAndWaits) {
+    const char letter = FreeDriveLetter();
+    ASSERT_NE(letter, 0);
+    Kit kit;
+    PackVolume(kit / "setup.dat", {{"readme.txt", "new readme"}}, kit.root / "content");
+    const std::string nowhere = std::string(1, letter) + ":\\nowhere\\ZIRK";
+    kit.Settings("[Main]\r\nInstallDir=" + nowhere +
+                 "\r\nAutoRun=1\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n");
+    drv::Process process = kit.Start();
+
+    const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"") + nowhere +
+                            Ru("\".\r\nВыберите другой каталог для установки системы."));
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
+    drv::Screenshot(box.window, drv::ShotPath("installer_autorun_check_failed"));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+
+    // Nothing starts again by itself.
+    TitleWindow title(process.Id());
+    Sleep(1000);
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
+    EXPECT_TRUE(drv::IsEnabled(title.window));
+    EXPECT_EQ(title.Destination(), nowhere);
+    drv::Screenshot(title.window, drv::ShotPath("installer_autorun_waits"));
+
+    const std::string destination = kit.root / "Dest\\ZIRK";
+    const drv::Dialog report = InstallTo(process, title, destination);
+    EXPECT_EQ(report.title, Ru("Информация")) << Cp1251ToUtf8(report.text);
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
+}
+
+// The settings file's Setup.Params reach the setup program the installer
+// starts, with %STARTDIR% made the installer's folder: "-fast" runs the
+// setup without a window, and the folder beside the installer lends it
+// its settings, whose working directory then gets its results file.
+TEST(InstallerInstall, SetupParamsAreTheStartedSetupsArguments) {
+    const testing::ClassesKeysRestored classes(testing::PascalFileType());
+    Kit kit;
+    const std::string destination = kit.root / "Dest\\ZIRK";
+    const std::string work = kit.root / "Work";
+    ASSERT_TRUE(ForceDirectories(work));
+    IniFile(kit / "xl.ini").WriteString("Work Directory", "Path", work);
+    PackVolume(kit / "setup.dat", {{"ZirkQRX.exe", "environment"}, {"loadzirk.dat", "marker"}},
+               kit.root / "content");
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=1\r\nFinalMessage=0\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n"
+                 "[Setup]\r\nRun=1\r\nParams=  -fast %StartDir%  \r\n");
+    drv::Process process = kit.Start();
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+
+    for (int waited = 0; waited < kWaitMs && !FileExists(work + "\\ZirkQRX.lnk"); waited += 50) {
+        Sleep(50);
+    }
+    EXPECT_EQ(ReadExistingBytes(work + "\\Results.qrx").size(), 237u);
+    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+    // Fast: the setup shows no window.
+    Sleep(1000);
+    HWND window = drv::FindTopWindow(0, "TForm1");
+    EXPECT_EQ(window, nullptr);
+    if (window != nullptr) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
 }
 
 TEST(InstallerInstall, DestinationIsCreatedWithItsParentsAndTheProbeFileGoes) {
