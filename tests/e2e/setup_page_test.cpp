@@ -301,6 +301,39 @@ TEST(SetupPage, ChangingTheDirectoryAndFoldersThatCannotBeMade) {
     EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", ""), other);
 }
 
+// The working directory removed while the window is open: the next
+// refresh forgets it and leaves the buttons' captions as they were; the
+// results-file button then only refreshes, and the empty directory is saved.
+TEST(SetupPage, DirectoryRemovedWhileTheWindowIsOpen) {
+    SetupFixture fixture;
+    const std::string work = fixture.Outside("Work");
+    ForceDirectories(work);
+    fixture.WriteSettings(work);
+    drv::Process process = fixture.Start();
+    const MainWindow w = MainWindow::Find(process.Id());
+    ExpectPage(w, kReadyLook, "setup_page_before_removal");
+
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\Results.qrx").c_str()));
+    ASSERT_TRUE(DeleteFileW(Wide(work + "\\ZirkQRX.lnk").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(Wide(work).c_str()));
+    Press(w, VK_F2);
+    const PageLook removed{&kNoDirectory, kRed, "Сменить [F5]", "Удалить [F6]", true, "Выход"};
+    ExpectPage(w, removed, "setup_page_directory_removed");
+    EXPECT_EQ(drv::Text(w.directory), "");
+    EXPECT_EQ(TrimRight(drv::Text(w.owner)), LoginName());
+
+    Press(w, VK_F6);
+    Sleep(500);
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm4"), nullptr);
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    EXPECT_EQ(drv::Text(w.status), kNoDirectory);
+    EXPECT_FALSE(DirectoryExists(work));
+
+    drv::Key(w.form, VK_ESCAPE);
+    ASSERT_TRUE(process.WaitExit().has_value());
+    EXPECT_EQ(IniFile(fixture / "XL.INI").ReadString("Work Directory", "Path", "none"), "");
+}
+
 TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     SetupFixture fixture;
     const std::string work = fixture.Outside("Work");
