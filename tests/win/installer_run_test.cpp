@@ -273,6 +273,59 @@ TEST(InstallRun, DamagedVolumesRollBack) {
     }
 }
 
+// The second volume is damaged after the first was placed: the message
+// names setup.dat2, and the rollback takes back the files of both volumes,
+// bringing back the one the first volume had replaced.
+TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
+    const std::string good = testing::ReadExistingBytes(testing::FixturePath("two.dat2"));
+    // Cut before its directory: the volume cannot be opened at all.
+    const std::string cut = good.substr(0, good.size() * 6 / 10);
+    // A byte of the last entry's data flipped: its earlier entries are placed first.
+    std::string flipped = good;
+    const std::size_t last = flipped.rfind(std::string("PK\x03\x04", 4));
+    ASSERT_NE(last, std::string::npos);
+    auto le16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(flipped[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(flipped[at + 1])) << 8;
+    };
+    const std::size_t data = last + 30 + le16(last + 26) + le16(last + 28);
+    ASSERT_EQ(flipped.substr(last + 30, le16(last + 26)), "readme.txt");
+    flipped[data + 12 + 40] ^= 0x55;
+    const std::string* const volumes[] = {&cut, &flipped};
+    for (const std::string* damaged : volumes) {
+        SCOPED_TRACE(damaged == &cut ? "cut" : "flipped");
+        InstallerSandbox box;
+        box.params.VolumeCount = 2;
+        box.AddVolume("two.dat", 1);
+        WriteBytes(VolumePath(box.folders.SourceDir, box.params.DataFileName, 2), *damaged);
+        WriteBytes(box.Inst("a.txt"), "the user's a.txt");
+        WriteBytes(box.Inst("readme.txt"), "old readme");
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+
+        ASSERT_EQ(box.ui.messages.size(), 1u);
+        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(box.ui.messages[0].text,
+                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
+                     "Продолжение установки невозможно."));
+        EXPECT_EQ(box.engine->ExitCode(), 2);
+        EXPECT_EQ(started.count, 0);
+        if (damaged == &flipped) {
+            // The second volume's earlier entries were placed before the fault.
+            const auto& progress = box.ui.progress;
+            EXPECT_TRUE(
+                std::any_of(progress.begin(), progress.end(), [](int p) { return p > 100; }));
+        }
+        EXPECT_EQ(Listing(box.folders.InstallDir),
+                  (std::set<std::string>{"UNINST/", "a.txt", "readme.txt"}));
+        EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
+        EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
+        EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
+        EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
+    }
+}
+
 // An uninstall log that cannot be read or written is named with the
 // system's reason, not blamed on the data volume; the run, shortcuts
 // included, is rolled back.
