@@ -44,8 +44,8 @@ TEST(ProductParams, ValuesThatDependOnFoldersAndNames) {
     EXPECT_EQ(p.VolumeCount, 1);
     EXPECT_EQ(p.OldVersionMarker, "D:\\Programs\\ZIRK\\UNINST.ZIRK");
     EXPECT_EQ(p.InstallTitle, Ru("Установка Zirk Studio"));
-    EXPECT_EQ(p.PostInstallNotice.substr(0, 2), "\r\n");
-    EXPECT_GT(p.PostInstallNotice.size(), 10u);
+    EXPECT_EQ(p.PostInstallNotice,
+              Ru("\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio."));
     EXPECT_EQ(p.ComponentCount(), 0);
     EXPECT_TRUE(p.RequiredFiles.empty());
     ASSERT_EQ(p.LinkCount(), 7);
