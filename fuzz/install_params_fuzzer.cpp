@@ -78,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(zirk::IniValue(written, "main", "INSTALLDIR") == std::optional<std::string>("C:\\Z"));
     Check(zirk::WithIniValue(written, "Main", "InstallDir", "C:\\Z") == written);
 
-    zirk::ParseSetupCommandLine(lines, [](std::string_view path) { return path.size() % 2 == 1; });
+    // A directory argument's full path may be anything, the empty text too.
+    const auto parsed = zirk::ParseSetupCommandLine(
+        lines, [](std::string_view path) { return path.size() % 2 == 1; },
+        [](std::string_view path) { return std::string(path.substr(0, path.size() % 3)); });
+    Check(parsed.ImportDir.size() < 3);
     return 0;
 }
