@@ -56,6 +56,9 @@ public:
     }
     void ShowMessage(MessageKind kind, const std::string& text) override {
         messages.push_back({kind, text});
+        if (onMessage) {
+            onMessage();
+        }
     }
     void HideWindow() override { hidden = true; }
     void Terminate() override { ++terminations; }
@@ -67,6 +70,7 @@ public:
     std::vector<std::string> questions;
     std::deque<Answer> answers;
     std::vector<Message> messages;
+    std::function<void()> onMessage;  // runs after each message is recorded
     bool hidden = false;
     int terminations = 0;
 };

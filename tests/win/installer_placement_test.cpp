@@ -514,43 +514,26 @@ TEST(UndoJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
 // program when the rollback comes) is never deleted: it stays in the
 // staging folder, the run's file stays in its place, and the user is told.
 TEST(InstallRunRollback, KeptVersionThatCannotGoBackIsLeftAndNamed) {
-    struct HoldingUi : testing::ScriptedUi {
-        std::string toHold;
-        std::unique_ptr<testing::FileHold> hold;
-        void ShowMessage(MessageKind kind, const std::string& text) override {
-            ScriptedUi::ShowMessage(kind, text);
-            if (!hold && !toHold.empty()) {
-                hold = std::make_unique<testing::FileHold>(Wide(toHold));
-            }
-        }
-    };
-    testing::TestFolder root;
-    InstallerFolders folders;
-    folders.SourceDir = root / "dist";
-    folders.InstallDir = root / "inst";
-    folders.SystemDir = root / "sys";
-    folders.ProgramsMenuDir = root / "menu";
-    folders.DesktopDir = root / "desk";
-    for (const std::string* dir : {&folders.SourceDir, &folders.InstallDir, &folders.SystemDir,
-                                   &folders.ProgramsMenuDir, &folders.DesktopDir}) {
-        ForceDirectories(*dir);
-    }
-    InstallParams params;
-    FillProductParams(params, folders, "setup.exe");
-    params.CreateFolders.clear();
-    CopyFileOver(testing::FixturePath("flip-last.dat"), folders.SourceDir + "\\setup.dat");
-    const std::string held = folders.InstallDir + "\\Docs\\c.txt";
-    const std::string other = folders.InstallDir + "\\Data\\XL.INI";
+    testing::InstallerSandbox box;
+    box.params.CreateFolders.clear();
+    box.AddVolume("flip-last.dat");
+    const std::string held = box.Inst("Docs\\c.txt");
+    const std::string other = box.Inst("Data\\XL.INI");
     ForceDirectories(FolderOf(held));
     ForceDirectories(FolderOf(other));
     WriteBytes(held, "the user's c.txt");
     WriteBytes(other, "the user's data xl");
-    HoldingUi ui;
-    ui.toHold = held;
-    InstallEngine engine(params, folders, ui, testing::TestBinPath("argv_recorder.exe"),
-                         testing::kFixturePassword);
-    engine.Run();
-    ui.hold.reset();
+    // Held from the damaged-data message on, so the rollback cannot put it back.
+    std::unique_ptr<testing::FileHold> hold;
+    box.ui.onMessage = [&] {
+        if (!hold) {
+            hold = std::make_unique<testing::FileHold>(Wide(held));
+        }
+    };
+    box.engine->Run();
+    hold.reset();
+    const testing::ScriptedUi& ui = box.ui;
+    const InstallEngine& engine = *box.engine;
 
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
