@@ -6,13 +6,17 @@
 # alone on one thread (nothing written), and writing the same tree from
 # memory. Prints a table per set: median seconds, MB/s of output, files/s,
 # peak RSS, each tool's time as a ratio to ours, and CPU seconds (user +
-# system, mean). On a busy machine run it as root under "nice -n -20" so
+# system, mean), then every target listed in bench/README.md set against
+# the results, for our reader on two threads and on one. On a busy machine run it as root under "nice -n -20" so
 # that the tools get the cores; the table records the load either way.
 #
 # Usage: bench/run.sh [-r RUNS] [-s "A B C"] [-L] [-k]
 #   -r RUNS   timed runs per command (default 5, after one warm-up run)
 #   -s SETS   which data sets (default "A B C")
-#   -L        also check peak memory on a 1 GB archive (writes ~2 GB)
+#   -L        also check peak memory on 1 GB of data (set L) packed and
+#             deflated as a volume, extracted with writing by our reader on
+#             two threads and on one, each output compared with the data
+#             (writes ~2.5 GB)
 #   -k        keep the extracted folder of the last run
 # Environment: BENCH_DIR work folder (default /tmp/zirk-bench: data, archives,
 # results); BENCH_BUILD build folder for zirkunzip (default build/bench);
@@ -75,8 +79,12 @@ pw='"$ZIRK_BENCH_PASSWORD"'
 mkdir -p "$work/data" "$work/zip" "$work/results"
 out=$work/out
 
+# How a set is packed; an archive packed otherwise (by an older version of
+# this script) is packed again.
+packing="zip -D -X, deflated, encrypted; plain copy beside it"
+
 prepare_set() {  # set: data and both archives, made once
-    local set=$1 level=${2:-}
+    local set=$1
     if [[ ! -f $work/data/$set.done ]]; then
         echo "bench: generating set $set" >&2
         rm -rf "${work:?}/data/$set"
@@ -84,16 +92,18 @@ prepare_set() {  # set: data and both archives, made once
         touch "$work/data/$set.done"
         rm -f "$work/zip/$set.zip" "$work/zip/$set-plain.zip"
     fi
-    if [[ ! -f $work/zip/$set.zip ]]; then
+    if [[ ! -f $work/zip/$set.zip || $(cat "$work/zip/$set.packed" 2>/dev/null) != "$packing" ]]; then
         echo "bench: packing set $set" >&2
+        rm -f "$work/zip/$set.zip" "$work/zip/$set-plain.zip"
         # As scripts/pack-volume.sh packs a volume: no folder entries, no
         # Unix extras, every file encrypted.
         (cd "$work/data/$set" && find . -type f -printf '%P\n' | LC_ALL=C sort |
-            zip -q $level -D -X -P "$ZIRK_BENCH_PASSWORD" "$work/zip/$set.zip" -@)
+            zip -q -D -X -P "$ZIRK_BENCH_PASSWORD" "$work/zip/$set.zip" -@)
         if [[ $set != L ]]; then
             (cd "$work/data/$set" && find . -type f -printf '%P\n' | LC_ALL=C sort |
-                zip -q $level -D -X "$work/zip/$set-plain.zip" -@)
+                zip -q -D -X "$work/zip/$set-plain.zip" -@)
         fi
+        echo "$packing" > "$work/zip/$set.packed"
     fi
 }
 
@@ -164,15 +174,31 @@ for set in $sets; do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" >> "$work/results/machine.txt"
 
+rm -f "$work/results/L.rss"
 if ((large)); then
-    # The 1 GB archive is stored (not deflated) so that it is really 1 GB.
-    prepare_set L -0
-    echo "bench: peak memory on $(du -h "$work/zip/L.zip" | cut -f1) archive" >&2
-    /usr/bin/time -f '%e %M' -o "$work/results/L.rss" \
-        sh -c "$(command_of "ours, no writing" L)"
-    read -r seconds kb < "$work/results/L.rss"
-    printf 'large: %s bytes archive, reader without writing: %s s, peak RSS %s KB\n' \
-        "$(stat -c %s "$work/zip/L.zip")" "$seconds" "$kb" >> "$work/results/machine.txt"
+    # About 1 GB of data in 20 files, deflated and encrypted as a volume is,
+    # extracted with writing: the peak RSS of a real extraction.
+    prepare_set L
+    echo "bench: peak memory extracting $(du -sh --apparent-size "$work/data/L" | cut -f1)" \
+        "of data from a $(du -h "$work/zip/L.zip" | cut -f1) deflated archive" >&2
+    : > "$work/results/L.rss.tmp"
+    printf 'large: set L, %s bytes of data in %s files, deflated and encrypted archive of %s bytes; load average before: %s\n' \
+        "$(du -sb --apparent-size "$work/data/L" | cut -f1)" "$(find "$work/data/L" -type f | wc -l)" \
+        "$(stat -c %s "$work/zip/L.zip")" "$(cut -d' ' -f1-3 /proc/loadavg)" \
+        >> "$work/results/machine.txt"
+    for name in ours "ours, one thread"; do
+        rm -rf "$out" && mkdir -p "$out"
+        /usr/bin/time -f '%e %M' -o "$work/results/rss.tmp" sh -c "$(command_of "$name" L)"
+        if ! diff -rq "$work/data/L" "$out" >&2; then
+            echo "bench: $name does not extract set L intact" >&2
+            exit 1
+        fi
+        read -r seconds kb < "$work/results/rss.tmp"
+        printf '%s\t%s\n' "$name" "$kb" >> "$work/results/L.rss.tmp"
+        printf 'large, %s: extracted with writing, output compared: %s s, peak RSS %s KB\n' \
+            "$name" "$seconds" "$kb" >> "$work/results/machine.txt"
+    done
+    mv "$work/results/L.rss.tmp" "$work/results/L.rss"
 fi
 
 ((keep)) || rm -rf "$out"
