@@ -3,14 +3,21 @@
 # shortcuts) of set C's tree packed as a distribution volume, and compares
 # it with our native extraction of the same volume and with a bare
 # create-and-move loop of the same files under the same Wine (the floor for
-# placement). With -p it also records where the installation's time goes:
-# the system calls of the installer and of wineserver (strace -c) and the
-# Win32 file calls per file (Wine's relay trace).
+# placement). After every timed installation the installed tree is compared
+# with the packed files byte for byte (bench/compare_tree.py): a missing,
+# extra or different file stops the script, so a run that skipped work
+# cannot pass for a fast one. With -p it also records where one
+# installation's time goes: the system calls of the installer and of
+# wineserver (strace -c), the Win32 file calls (Wine's relay trace) and the
+# requests to Wine's server (its +server trace), counted per function or
+# request and per installed file in profile.md.
 #
 # Usage: bench/wine-install.sh [-r RUNS] [-p]
 # Environment: BUILD_ROOT holds win64 configured and built by
 # scripts/build.sh (ZIRKInst, ZirkQRX); BENCH_DIR holds data/C made by
-# bench/run.sh (default /tmp/zirk-bench). The password is never printed.
+# bench/run.sh (default /tmp/zirk-bench); the native reader is built as
+# bench/run.sh builds it (Release, no sanitizers, in BENCH_BUILD, default
+# build/bench) unless ZIRKUNZIP names one. The password is never printed.
 set -euo pipefail
 set +x
 
@@ -51,11 +58,18 @@ cp -R "$work/data/C/." "$stage/"
 files=$(find "$stage" -type f | wc -l)
 bytes=$(du -sb --apparent-size "$stage" | cut -f1)
 
-# Our reader natively on the same volume.
-ours=${ZIRKUNZIP:-$build_root/native/zirkunzip}
-if [[ ! -x $ours ]]; then
-    cmake --build "$build_root/native" --target zirkunzip >/dev/null
+# Our reader natively on the same volume: the Release build bench/run.sh
+# times, not the sanitizer build of the tests.
+if [[ -z ${ZIRKUNZIP:-} ]]; then
+    bench_build=${BENCH_BUILD:-$root/build/bench}
+    if [[ ! -f $bench_build/build.ninja ]]; then
+        cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DZIRK_SANITIZE=OFF >/dev/null
+    fi
+    cmake --build "$bench_build" --target zirkunzip >/dev/null
+    ZIRKUNZIP=$bench_build/zirkunzip
 fi
+ours=$(realpath "$ZIRKUNZIP")
 password=$(sed -n 's/^ZIRK_ARCHIVE_PASSWORD:[A-Z]*=//p' "$build_root/win64/CMakeCache.txt")
 export ZIRK_BENCH_PASSWORD=$password
 native=$(hyperfine --style none --runs 5 --warmup 1 --export-json "$wine_dir/native.json" \
@@ -77,9 +91,31 @@ wine_session_start "$wine_dir/prefix"
 drive=$WINEPREFIX/drive_c
 w() { wine "$@" </dev/null 2>/dev/null; }
 
+# Every installation is a fresh one: nothing of the previous run is left,
+# the uninstaller the volume puts into the system folder included.
 clean() {
     rm -rf "$drive/ZirkBench" "$drive/floor-stage" "$drive/floor-dest" "$drive/s"
+    rm -f "$drive/windows/system32/remzap.exe"
     find "$drive/users" -iname '*zirk*' -prune -exec rm -rf {} + 2>/dev/null || true
+}
+
+# The installed tree against the packed files. The installer adds exactly
+# these: the uninstall log, its own copy as the setup program, and the
+# uninstaller's shortcut in UNINST (the volume puts remzap.exe into the
+# system folder before the shortcuts are made).
+additions=(UNINST/zirk.log UNINST/ZIRKUninstall.lnk ZIRKSetup.exe)
+check_installed() {  # what
+    local addition expect=()
+    for addition in "${additions[@]}"; do
+        expect+=(--extra "$addition")
+    done
+    if ! python3 "$root/bench/compare_tree.py" "$stage" "$drive/ZirkBench" \
+        --system SYSTEM "$drive/windows/system32" "${expect[@]}" \
+        >"$wine_dir/compare.txt" 2>&1; then
+        cat "$wine_dir/compare.txt" >&2
+        echo "bench: $1 did not install every packed file intact; its time is not counted" >&2
+        exit 1
+    fi
 }
 
 seconds() { python3 -c 'import sys; print("%.3f" % (float(sys.argv[2]) - float(sys.argv[1])))' "$@"; }
@@ -95,6 +131,7 @@ for ((i = 0; i < runs; i++)); do
     w "$kit/setup.exe" >/dev/null
     install_times+=("$(seconds "$start" "$(date +%s.%N)")")
     echo "bench: installation $((i + 1)): ${install_times[-1]} s" >&2
+    check_installed "installation $((i + 1))"
     placed=$(find "$drive/ZirkBench" -type f | wc -l)
 done
 if ((profile)); then
@@ -110,14 +147,36 @@ if ((profile)); then
         kill -INT "$tracer"
         wait "$tracer" 2>/dev/null || true
     fi
-    clean
-    # Win32 file calls of one installation, counted per function.
-    WINEDEBUG=+relay wine "$kit/setup.exe" </dev/null 2>"$wine_dir/relay.txt" >/dev/null || true
-    grep -oE '(kernel32|kernelbase|ntdll|shell32|ole32)\.[A-Za-z0-9_]+\(' "$wine_dir/relay.txt" |
-        grep -E 'File|Dir|Attr|Move|Path|Nt(Create|Open|Query|Set|Write|Close)' |
-        sort | uniq -c | sort -rn | head -40 > "$wine_dir/relay-counts.txt"
-    rm -f "$wine_dir/relay.txt"
-    echo "profile: $wine_dir/strace-installer.txt, strace-wineserver.txt, relay-counts.txt"
+    check_installed "the installation under strace"
+    # Win32 calls of one installation and of one floor run (Wine's relay
+    # trace), and the requests to Wine's server meanwhile (a server started
+    # for each run with -d1 writes every request to its stderr; Wine's own
+    # helper processes are counted too, in both).
+    profile_one() {  # name, program and its arguments
+        local name=$1
+        shift
+        clean
+        WINEDEBUG=+relay wine "$@" </dev/null 2>"$wine_dir/relay-$name.txt" >/dev/null || true
+        [[ $name == floor ]] || check_installed "the installation under +relay"
+        clean
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1 || true
+        wineserver -f -d1 -p </dev/null >/dev/null 2>"$wine_dir/server-$name.txt" &
+        local own_server=$!
+        sleep 0.5
+        wine "$@" </dev/null >/dev/null 2>&1 || true
+        [[ $name == floor ]] || check_installed "the installation under +server"
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wait "$own_server" 2>/dev/null || true
+        wineserver -p </dev/null >/dev/null 2>&1 || true
+        wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    }
+    profile_one installer "$kit/setup.exe"
+    profile_one floor "$wine_dir/wine_floor.exe" 'Z:'"$(echo "$wine_dir/files.txt" | tr / '\\')" \
+        'C:\floor-stage' 'C:\floor-dest'
+    python3 "$root/bench/wine_profile.py" "$wine_dir" "$files" > "$wine_dir/profile.md"
+    rm -f "$wine_dir"/relay-*.txt "$wine_dir"/server-*.txt
+    echo "profile: $wine_dir/profile.md (per file), strace-installer.txt, strace-wineserver.txt" >&2
 fi
 
 floor_lines=()
