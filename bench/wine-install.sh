@@ -198,8 +198,8 @@ move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
 
 {
     echo "Installation under Wine of set C as a volume ($files files, $((bytes / 1000000)) MB;" \
-        "$placed files in the install folder after the run), $runs runs, load average" \
-        "$(cut -d' ' -f1-3 /proc/loadavg)"
+        "$placed files in the install folder after the run), $runs runs, each one's installed" \
+        "tree compared with the packed files: intact; load average $(cut -d' ' -f1-3 /proc/loadavg)"
     echo
     echo "| what | seconds | ms per file |"
     echo "|---|---:|---:|"
@@ -208,7 +208,7 @@ move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
         "Wine start-up alone (a program doing nothing):$startup" \
         "floor: create and write every file under Wine:$create" \
         "floor: move every file under Wine:$move" \
-        "our native extraction of the same volume:$native"; do
+        "our native extraction of the same volume (Release zirkunzip, two threads, writing):$native"; do
         python3 -c 'import sys; n, s = sys.argv[1].rsplit(":", 1); print("| %s | %.3f | %.3f |" % (n, float(s), float(s) * 1000 / int(sys.argv[2])))' \
             "$row" "$files"
     done

@@ -21,6 +21,8 @@ REQUEST = re.compile(r"^[0-9a-f]{4,}: ([a-z_0-9]+)\( ")
 CALL = re.compile(r"^[0-9a-f]{4,}:Call ([A-Za-z0-9_]+)\.([A-Za-z0-9_]+)\(")
 FAILED_ATTRIBUTES = re.compile(
     r"^[0-9a-f]{4,}:Ret  (?:KERNEL32|KERNELBASE)\.GetFileAttributesW\(\) retval=ffffffff")
+# Printed even when rare: the requests the installer was made to avoid.
+ALWAYS = {"add_fd_completion", "get_message"}
 FILE_CALL = re.compile(r"File|Dir|Attr|Move|Path|^Nt(Create|Open|Query|Set|Write|Read|Close)")
 
 
@@ -39,14 +41,15 @@ def count(path, pattern, wanted=None):
     return counts, failed
 
 
-def table(title, installer, floor, files, least):
+def table(title, installer, floor, files, least, always=frozenset()):
     print("#### %s, per file (%d files)" % (title, files))
     print()
     print("| what | installation | floor |")
     print("|---|---:|---:|")
-    names = sorted(set(installer) | set(floor), key=lambda n: (-installer[n], -floor[n], n))
+    names = sorted(set(installer) | set(floor) | set(always),
+                   key=lambda n: (-installer[n], -floor[n], n))
     for name in names:
-        if max(installer[name], floor[name]) / files < least:
+        if max(installer[name], floor[name]) / files < least and name not in always:
             continue
         print("| %s | %.2f | %.2f |" % (name, installer[name] / files, floor[name] / files))
     print()
@@ -63,7 +66,7 @@ def main():
     for name, c in zip(("installer", "floor"), servers):
         if not c:
             raise SystemExit("wine_profile: no server requests in the %s's trace" % name)
-    table("Requests to Wine's server (+server)", servers[0], servers[1], files, 0.05)
+    table("Requests to Wine's server (+server)", servers[0], servers[1], files, 0.05, ALWAYS)
     relay_i, relay_f = relays[0][0], relays[1][0]
     relay_i["GetFileAttributesW returning INVALID_FILE_ATTRIBUTES"] = relays[0][1]
     relay_f["GetFileAttributesW returning INVALID_FILE_ATTRIBUTES"] = relays[1][1]
