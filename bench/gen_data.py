@@ -5,7 +5,7 @@ machine:
   A  ~200 MB in six large compressible files, text-like and binary
   B  10,000 small files of 0.5-20 KB in 100 folders
   C  2,000 files, ~50 MB, mixing both
-  L  (only with --large) ~1 GB of set A's kind, for the memory check
+  L  ~1 GB of set A's kind, for the memory check of bench/run.sh -L
 
 Usage: gen_data.py OUT_DIR SET...   (SET: A, B, C or L)
 Every file gets the same modification time so the archives are reproducible.
