@@ -8,12 +8,16 @@
 #include <memory>
 
 #include "../helpers/file_hold.h"
-#include "common/win32_error.h"
 #include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
 namespace {
+
+// The system's own words for a full disk (error 112), as Wine says them in
+// Russian.
+const std::string kDiskFullReason =
+    Ru("Диск полностью заполнен.\r\nПродолжение установки невозможно.");
 
 const std::string kReadError =
     Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
@@ -389,9 +393,7 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
         Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
     EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
     // The reason is the system's own words for a full disk.
-    EXPECT_EQ(box.text.substr(prefix.size()),
-              SystemMessage(ERROR_DISK_FULL) + Ru("\r\nПродолжение установки невозможно."))
-        << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << Cp1251ToUtf8(box.text);
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));

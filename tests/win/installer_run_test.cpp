@@ -58,6 +58,10 @@ std::string GroupSentence() {
         "\"Программы\" меню \"Пуск\".");
 }
 
+std::string PostInstallNotice() {
+    return Ru("\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio.");
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -100,7 +104,7 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Information);
     EXPECT_EQ(ui.messages[0].text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") +
-                                       GroupSentence() + box.params.PostInstallNotice);
+                                       GroupSentence() + PostInstallNotice());
     EXPECT_EQ(ui.terminations, 1);
     EXPECT_TRUE(ui.hidden);
     EXPECT_TRUE(ui.questions.empty());
@@ -528,7 +532,7 @@ TEST(InstallRun, SettingsShapeTheCompletion) {
         if (c.startMenuLinks)
             report += "\r\n" + GroupSentence();
         if (c.runSetup)
-            report += box.params.PostInstallNotice;
+            report += PostInstallNotice();
         EXPECT_EQ(box.engine->State().ReportText, report);
         EXPECT_EQ(DirectoryExists(box.folders.ProgramsMenuDir + "\\Zirk Studio"), c.groupMade);
         EXPECT_EQ(FileExists(box.folders.DesktopDir + "\\Zirk Studio.lnk"), c.desktopLinks);
