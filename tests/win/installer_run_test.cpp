@@ -330,6 +330,51 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
     }
 }
 
+// A second volume that is gone by the time it is reached, or is not this
+// kit's: the message names setup.dat2, nothing of it is placed, and the
+// first volume's files are taken back, the one it replaced brought back.
+TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
+    struct Case {
+        const char* what;
+        const char* fixture;  // nullptr: no second volume, "": not an archive
+    };
+    for (const Case& c : {Case{"missing", nullptr}, Case{"another password", "wrongpass.dat"},
+                          Case{"not an archive", ""}}) {
+        SCOPED_TRACE(c.what);
+        InstallerSandbox box;
+        box.params.VolumeCount = 2;
+        box.AddVolume("two.dat", 1);
+        const std::string second = VolumePath(box.folders.SourceDir, box.params.DataFileName, 2);
+        EXPECT_EQ(second, box.folders.SourceDir + "\\setup.dat2");
+        if (c.fixture != nullptr && *c.fixture != '\0') {
+            box.AddVolume(c.fixture, 2);
+        } else if (c.fixture != nullptr) {
+            WriteBytes(second, "setup notes, not a volume\r\n");
+        }
+        WriteBytes(box.Inst("a.txt"), "the user's a.txt");
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+
+        ASSERT_EQ(box.ui.messages.size(), 1u);
+        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(box.ui.messages[0].text,
+                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
+                     "Продолжение установки невозможно."));
+        EXPECT_EQ(box.engine->ExitCode(), 2);
+        EXPECT_EQ(box.ui.terminations, 1);
+        EXPECT_EQ(started.count, 0);
+        // The first volume was placed before the second was reached.
+        const auto& progress = box.ui.progress;
+        EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/", "a.txt"}));
+        EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
+        EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
+        EXPECT_FALSE(FileExists(box.Sys("remzap.exe")));
+        EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
+    }
+}
+
 // An uninstall log that cannot be read or written is named with the
 // system's reason, not blamed on the data volume; the run, shortcuts
 // included, is rolled back.
