@@ -167,6 +167,46 @@ void RecordStarts(InstallerSandbox& box, StartRecord& record) {
         });
 }
 
+// Every row of the shortcut table, read back from its file: target,
+// arguments and working folder. XL4.pdf is a user's file here, so that
+// the last row has a target too.
+TEST(InstallRun, EveryShortcutHasItsTargetArgumentsAndWorkingFolder) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    WriteBytes(box.Inst("XL4.pdf"), "%PDF-1.4 the exercises");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_TRUE(box.engine->State().Failures.FailedLinks.empty());
+
+    const std::string inst = box.folders.InstallDir;
+    const std::string sys = box.folders.SystemDir;
+    const std::string group = box.folders.ProgramsMenuDir + "\\Zirk Studio\\";
+    const std::string logArgument = "\"" + inst + "\\UNINST\\zirk.log\"";
+    struct Row {
+        std::string file, target, arguments, workDir;
+    };
+    const Row rows[] = {
+        {inst + "\\UNINST\\ZIRKUninstall.lnk", sys + "\\remzap.exe", logArgument, sys},
+        {group + Ru("Удаление Zirk Studio.lnk"), sys + "\\remzap.exe", logArgument, sys},
+        {group + Ru("Настройка Zirk Studio.lnk"), inst + "\\ZIRKSetup.exe", "", inst},
+        {group + "Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
+        {group + Ru("Информация о Zirk Studio.lnk"), inst + "\\readme.txt", "", inst},
+        {box.folders.DesktopDir + "\\Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
+        {group + Ru("PDF-версия задачника Exerlo.lnk"), inst + "\\XL4.pdf", "", inst},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Cp1251ToUtf8(row.file));
+        const auto shortcut = ReadShortcut(row.file);
+        ASSERT_TRUE(shortcut);
+        EXPECT_TRUE(EqualsNoCase1251(shortcut->target, row.target)) << shortcut->target;
+        EXPECT_EQ(shortcut->arguments, row.arguments);
+        EXPECT_TRUE(EqualsNoCase1251(shortcut->workDir, row.workDir)) << shortcut->workDir;
+    }
+    EXPECT_EQ(Listing(box.folders.ProgramsMenuDir + "\\Zirk Studio").size(), 5u);
+}
+
 TEST(InstallRun, SecondRunExtendsTheLog) {
     InstallerSandbox box;
     box.AddVolume("basic.dat");
