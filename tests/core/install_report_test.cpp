@@ -28,7 +28,8 @@ TEST(CompletionReport, CleanInstallation) {
     InstallParams p = Product();
     CompletionReport r = BuildCompletionReport(p, {}, true);
     EXPECT_EQ(r.Text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") + kGroupLine +
-                          p.PostInstallNotice);
+                          Ru("\r\nПосле закрытия этого окна будет запущена программа настройки "
+                             "Zirk Studio."));
     EXPECT_TRUE(r.Show);
     EXPECT_TRUE(r.RunPostInstall);
 

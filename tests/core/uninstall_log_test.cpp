@@ -12,13 +12,13 @@ using Lines = std::vector<std::string>;
 TEST(UninstallLog, HeaderAndInitialLines) {
     InstallParams p;
     FillProductParams(p, {}, "setup.exe");
-    EXPECT_EQ(InitialLogLines(p, "C:\\ZIRK"),
-              Lines{Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
-                       "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
-                       "удалена, за исключением следующих файлов:|")});
+    const std::string header =
+        Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+           "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+           "удалена, за исключением следующих файлов:|");
+    EXPECT_EQ(InitialLogLines(p, "C:\\ZIRK"), Lines{header});
     p.UninstallExtras = {"%InstallDir%\\extra.txt", "plain"};
-    const Lines lines = InitialLogLines(p, "D:\\Z");
-    EXPECT_EQ(lines, (Lines{lines[0], "D:\\Z\\extra.txt", "plain"}));
+    EXPECT_EQ(InitialLogLines(p, "D:\\Z"), (Lines{header, "D:\\Z\\extra.txt", "plain"}));
     EXPECT_EQ(p.UninstallExtras[0], "%InstallDir%\\extra.txt");
     EXPECT_EQ(UninstallLogPath("C:\\ZIRK", p.UninstallLogName), "C:\\ZIRK\\UNINST\\zirk.log");
 }

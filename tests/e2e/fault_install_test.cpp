@@ -5,15 +5,20 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "../helpers/file_hold.h"
-#include "common/win32_error.h"
 #include "disk_snapshot.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
 namespace {
+
+// The system's own words for a full disk (error 112), as Wine says them in
+// Russian.
+const std::string kDiskFullReason =
+    Ru("Диск полностью заполнен.\r\nПродолжение установки невозможно.");
 
 const std::string kReadError =
     Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
@@ -389,9 +394,7 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
         Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
     EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
     // The reason is the system's own words for a full disk.
-    EXPECT_EQ(box.text.substr(prefix.size()),
-              SystemMessage(ERROR_DISK_FULL) + Ru("\r\nПродолжение установки невозможно."))
-        << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << Cp1251ToUtf8(box.text);
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
@@ -521,6 +524,85 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
         EXPECT_TRUE(ReadBytes(destination + "\\big.bin") == NoiseBytes(kBig, 21u));
         EXPECT_TRUE(ReadBytes(destination + "\\manual.bin") == NoiseBytes(3 * kBig / 2, 12u));
         EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
+    }
+}
+
+// Every file under root with its bytes, to compare runs byte for byte.
+std::map<std::string, std::string> Contents(const std::string& root) {
+    std::map<std::string, std::string> contents;
+    for (const auto& [path, state] : Take(root)) {
+        if (!state.folder) {
+            contents[path] = ReadExistingBytes(root + "\\" + path);
+        }
+    }
+    return contents;
+}
+
+// A reinstallation whose disk fills up in the middle of its data, after
+// files of the earlier installation were replaced: the rollback brings
+// every replaced file back byte for byte and leaves nothing of the run.
+TEST(FaultInstallDisk, FullDiskAfterReplacedFilesBringsThemAllBack) {
+    SmallDrive drive("16m");
+    ASSERT_TRUE(drive.Ready()) << "cannot mount a tmpfs here (needs root on the host)";
+    Kit kit;
+    const std::string destination = drive.Folder();
+    kit.Settings(AutoRunSettings(destination, false));
+    constexpr std::size_t kA = 300 * 1024;
+    PackInOrder(kit / "setup.dat",
+                {{"readme.txt", "readme 1"},
+                 {"a.bin", NoiseBytes(kA, 31u)},
+                 {"Samples\\first.pas", "begin end."},
+                 {"big.bin", "a small big.bin"},
+                 {"zlast.txt", "last 1"}},
+                kit.root / "first");
+    {
+        drv::Process process = kit.Start();
+        ASSERT_EQ(process.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
+    }
+    ASSERT_EQ(ReadBytes(destination + "\\readme.txt"), "readme 1");
+    ASSERT_TRUE(ForceDirectories(destination + "\\Mine"));
+    WriteBytes(destination + "\\Mine\\notes.txt", "the user's notes");
+    // Made read-only by the user: it comes back with its attributes too.
+    SetFileAttributesW(Wide(destination + "\\readme.txt").c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+
+    // Room for the setup program's copy and the new a.bin with some pages
+    // to spare, far less than the new big.bin.
+    constexpr std::uint64_t kPage = 4096;
+    const std::uint64_t exe = ReadExistingBytes(drv::Env("ZIRK_EXE")).size();
+    ASSERT_TRUE(drive.LeaveFree((exe + kPage - 1) / kPage * kPage + kA + 256 * 1024));
+    const Snapshot before = Take(destination);
+    const std::map<std::string, std::string> bytesBefore = Contents(destination);
+    ASSERT_EQ(bytesBefore.size(), 8u) << "the kit's five, the setup program, the log, the notes";
+
+    PackInOrder(kit / "setup.dat",
+                {{"readme.txt", "readme 2"},
+                 {"a.bin", NoiseBytes(kA, 41u)},
+                 {"Samples\\first.pas", "begin writeln end."},
+                 {"big.bin", NoiseBytes(2 * 1024 * 1024, 42u)},
+                 {"zlast.txt", "last 2"}},
+                kit.root / "second");
+    drv::Process process = kit.Start();
+    const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
+    EXPECT_EQ(box.title, Ru("Ошибка"));
+    const std::string prefix =
+        Ru("Ошибка при записи файла \"") + destination + "\\TEMP\\big.bin\".\r\n";
+    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << Cp1251ToUtf8(box.text);
+    // While the error is up, the earlier files have been replaced.
+    EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "readme 2");
+    EXPECT_TRUE(ReadBytes(destination + "\\a.bin") == NoiseBytes(kA, 41u));
+    EXPECT_EQ(ReadBytes(destination + "\\Samples\\first.pas"), "begin writeln end.");
+    EXPECT_EQ(ReadBytes(destination + "\\big.bin"), "a small big.bin");
+    drv::Screenshot(box.window, drv::ShotPath("fault_disk_full_after_replacing"));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
+
+    EXPECT_EQ(Differences(before, Take(destination)), "");
+    const std::map<std::string, std::string> bytesAfter = Contents(destination);
+    for (const auto& [path, bytes] : bytesBefore) {
+        const auto now = bytesAfter.find(path);
+        EXPECT_TRUE(now != bytesAfter.end() && now->second == bytes) << Cp1251ToUtf8(path);
     }
 }
 

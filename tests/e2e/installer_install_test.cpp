@@ -311,6 +311,57 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
 }
 
+// The settings file's ExcludeDir names reach the placement through the
+// title window's Install, clicked with the mouse: no entry under an
+// excluded top folder is placed or logged, in any letter case; a folder of
+// that name deeper down, a file of a similar name and a name after the
+// first gap in the keys are installed.
+TEST(InstallerInstall, ExcludeDirFoldersAreNotPlacedThroughInstall) {
+    Kit kit;
+    const std::string destination = kit.root / "Dest\\ZIRK";
+    PackInOrder(kit / "setup.dat",
+                {{"readme.txt", "readme"},
+                 {"Samples\\first.pas", "begin end."},
+                 {"Help\\index.txt", "help"},
+                 {"Help\\Pages\\one.txt", "help page"},
+                 {"Docs\\guide.txt", "guide"},
+                 {"Docs\\Samples\\inner.pas", "inner"},
+                 {"Samples.txt", "a file, not the folder"},
+                 {"ZirkQRX.exe", "environment"}},
+                kit.root / "content");
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n"
+                 "[ExcludeDir]\r\n1=samples\r\n2=help\r\n4=Docs\r\n");
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+    EXPECT_EQ(title.Destination(), destination);
+    SetForegroundWindow(title.window);
+    RECT button{};
+    GetClientRect(title.install, &button);
+    drv::MouseClick(title.install, POINT{button.right / 2, button.bottom / 2});
+
+    const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs * 2);
+    EXPECT_EQ(report.title, Ru("Информация"));
+    EXPECT_EQ(report.text, Ru("Установка системы Zirk Studio успешно завершена."));
+    drv::Screenshot(report.window, drv::ShotPath("installer_exclude_dir_report"));
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+
+    for (const char* placed : {"readme.txt", "Docs\\guide.txt", "Docs\\Samples\\inner.pas",
+                               "Samples.txt", "ZirkQRX.exe"}) {
+        EXPECT_TRUE(FileExists(destination + "\\" + placed)) << placed;
+    }
+    for (const char* excluded : {"Samples", "Help"}) {
+        EXPECT_FALSE(FileAttributes(destination + "\\" + excluded).has_value()) << excluded;
+    }
+    const std::string log = ReadExistingBytes(destination + "\\UNINST\\zirk.log");
+    EXPECT_NE(log.find(destination + "\\Docs\\Samples\\inner.pas\r\n"), std::string::npos);
+    for (const char* excluded : {"\\Samples\\", "\\Help\\"}) {
+        EXPECT_EQ(log.find(destination + excluded), std::string::npos) << excluded;
+    }
+    EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
+}
+
 TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
     Kit kit;
     kit.Volume();

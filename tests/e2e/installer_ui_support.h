@@ -102,6 +102,29 @@ inline void PackVolume(const std::string& volumePath,
         << "zip failed";
 }
 
+// A volume packed by Info-ZIP zip with the entries in the order given, so
+// that which file comes first is known.
+inline void PackInOrder(const std::string& volume,
+                        const std::vector<std::pair<std::string, std::string>>& content,
+                        const std::string& work) {
+    ASSERT_TRUE(ForceDirectories(work));
+    std::string names;
+    for (const auto& [name, bytes] : content) {
+        const std::string path = work + "\\" + name;
+        ASSERT_TRUE(ForceDirectories(path.substr(0, path.rfind('\\'))));
+        WriteBytes(path, bytes);
+        std::string unixName = name;
+        for (char& c : unixName) {
+            c = c == '\\' ? '/' : c;
+        }
+        names += " '" + unixName + "'";
+    }
+    RemoveFile(volume);
+    ASSERT_EQ(RunHost("cd '" + UnixPath(work) + "' && zip -q -P " + kArchivePassword + " '" +
+                      UnixPath(volume) + "'" + names),
+              0);
+}
+
 // A drive letter nothing is mapped to, from the end of the alphabet.
 inline char FreeDriveLetter() {
     const DWORD drives = GetLogicalDrives();

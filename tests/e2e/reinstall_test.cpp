@@ -18,27 +18,6 @@ namespace {
 
 using Content = std::vector<std::pair<std::string, std::string>>;
 
-// A volume packed by Info-ZIP zip with the entries in the order given, so
-// that the order of the log lines is known.
-void PackInOrder(const std::string& volume, const Content& content, const std::string& work) {
-    ASSERT_TRUE(ForceDirectories(work));
-    std::string names;
-    for (const auto& [name, bytes] : content) {
-        const std::string path = work + "\\" + name;
-        ASSERT_TRUE(ForceDirectories(path.substr(0, path.rfind('\\'))));
-        WriteBytes(path, bytes);
-        std::string unixName = name;
-        for (char& c : unixName) {
-            c = c == '\\' ? '/' : c;
-        }
-        names += " '" + unixName + "'";
-    }
-    RemoveFile(volume);
-    ASSERT_EQ(RunHost("cd '" + UnixPath(work) + "' && zip -q -P " + kArchivePassword + " '" +
-                      UnixPath(volume) + "'" + names),
-              0);
-}
-
 // Runs the installer by itself to its report and returns the report.
 drv::Dialog InstallUnattended(const Kit& kit) {
     drv::Process process = kit.Start();

@@ -58,6 +58,10 @@ std::string GroupSentence() {
         "\"Программы\" меню \"Пуск\".");
 }
 
+std::string PostInstallNotice() {
+    return Ru("\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio.");
+}
+
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -100,7 +104,7 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Information);
     EXPECT_EQ(ui.messages[0].text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") +
-                                       GroupSentence() + box.params.PostInstallNotice);
+                                       GroupSentence() + PostInstallNotice());
     EXPECT_EQ(ui.terminations, 1);
     EXPECT_TRUE(ui.hidden);
     EXPECT_TRUE(ui.questions.empty());
@@ -161,6 +165,46 @@ void RecordStarts(InstallerSandbox& box, StartRecord& record) {
             record.params = params;
             record.dir = dir;
         });
+}
+
+// Every row of the shortcut table, read back from its file: target,
+// arguments and working folder. XL4.pdf is a user's file here, so that
+// the last row has a target too.
+TEST(InstallRun, EveryShortcutHasItsTargetArgumentsAndWorkingFolder) {
+    InstallerSandbox box;
+    box.AddVolume("basic.dat");
+    WriteBytes(box.Inst("XL4.pdf"), "%PDF-1.4 the exercises");
+    StartRecord started;
+    RecordStarts(box, started);
+    box.engine->Run();
+    ASSERT_TRUE(box.engine->State().Finished);
+    EXPECT_TRUE(box.engine->State().Failures.FailedLinks.empty());
+
+    const std::string inst = box.folders.InstallDir;
+    const std::string sys = box.folders.SystemDir;
+    const std::string group = box.folders.ProgramsMenuDir + "\\Zirk Studio\\";
+    const std::string logArgument = "\"" + inst + "\\UNINST\\zirk.log\"";
+    struct Row {
+        std::string file, target, arguments, workDir;
+    };
+    const Row rows[] = {
+        {inst + "\\UNINST\\ZIRKUninstall.lnk", sys + "\\remzap.exe", logArgument, sys},
+        {group + Ru("Удаление Zirk Studio.lnk"), sys + "\\remzap.exe", logArgument, sys},
+        {group + Ru("Настройка Zirk Studio.lnk"), inst + "\\ZIRKSetup.exe", "", inst},
+        {group + "Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
+        {group + Ru("Информация о Zirk Studio.lnk"), inst + "\\readme.txt", "", inst},
+        {box.folders.DesktopDir + "\\Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
+        {group + Ru("PDF-версия задачника Exerlo.lnk"), inst + "\\XL4.pdf", "", inst},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Cp1251ToUtf8(row.file));
+        const auto shortcut = ReadShortcut(row.file);
+        ASSERT_TRUE(shortcut);
+        EXPECT_TRUE(EqualsNoCase1251(shortcut->target, row.target)) << shortcut->target;
+        EXPECT_EQ(shortcut->arguments, row.arguments);
+        EXPECT_TRUE(EqualsNoCase1251(shortcut->workDir, row.workDir)) << shortcut->workDir;
+    }
+    EXPECT_EQ(Listing(box.folders.ProgramsMenuDir + "\\Zirk Studio").size(), 5u);
 }
 
 TEST(InstallRun, SecondRunExtendsTheLog) {
@@ -322,6 +366,51 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
+        EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
+    }
+}
+
+// A second volume that is gone by the time it is reached, or is not this
+// kit's: the message names setup.dat2, nothing of it is placed, and the
+// first volume's files are taken back, the one it replaced brought back.
+TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
+    struct Case {
+        const char* what;
+        const char* fixture;  // nullptr: no second volume, "": not an archive
+    };
+    for (const Case& c : {Case{"missing", nullptr}, Case{"another password", "wrongpass.dat"},
+                          Case{"not an archive", ""}}) {
+        SCOPED_TRACE(c.what);
+        InstallerSandbox box;
+        box.params.VolumeCount = 2;
+        box.AddVolume("two.dat", 1);
+        const std::string second = VolumePath(box.folders.SourceDir, box.params.DataFileName, 2);
+        EXPECT_EQ(second, box.folders.SourceDir + "\\setup.dat2");
+        if (c.fixture != nullptr && *c.fixture != '\0') {
+            box.AddVolume(c.fixture, 2);
+        } else if (c.fixture != nullptr) {
+            WriteBytes(second, "setup notes, not a volume\r\n");
+        }
+        WriteBytes(box.Inst("a.txt"), "the user's a.txt");
+        StartRecord started;
+        RecordStarts(box, started);
+        box.engine->Run();
+
+        ASSERT_EQ(box.ui.messages.size(), 1u);
+        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(box.ui.messages[0].text,
+                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
+                     "Продолжение установки невозможно."));
+        EXPECT_EQ(box.engine->ExitCode(), 2);
+        EXPECT_EQ(box.ui.terminations, 1);
+        EXPECT_EQ(started.count, 0);
+        // The first volume was placed before the second was reached.
+        const auto& progress = box.ui.progress;
+        EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/", "a.txt"}));
+        EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
+        EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
+        EXPECT_FALSE(FileExists(box.Sys("remzap.exe")));
         EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
     }
 }
@@ -528,7 +617,7 @@ TEST(InstallRun, SettingsShapeTheCompletion) {
         if (c.startMenuLinks)
             report += "\r\n" + GroupSentence();
         if (c.runSetup)
-            report += box.params.PostInstallNotice;
+            report += PostInstallNotice();
         EXPECT_EQ(box.engine->State().ReportText, report);
         EXPECT_EQ(DirectoryExists(box.folders.ProgramsMenuDir + "\\Zirk Studio"), c.groupMade);
         EXPECT_EQ(FileExists(box.folders.DesktopDir + "\\Zirk Studio.lnk"), c.desktopLinks);

@@ -37,7 +37,7 @@ TEST(SetupSettings, NoSettingsFileAtStartAndWhatCloseWrites) {
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(setup.state.WorkDirectory, "");
     EXPECT_EQ(setup.state.WorkLabel, "");
-    EXPECT_EQ(setup.state.UserName, DefaultUserName());
+    EXPECT_EQ(setup.state.UserName, testing::LoginName());
     EXPECT_EQ(setup.Zirk().ExePath, setup / "ZirkQRX.exe");  // found, not read
 
     SaveSettings(setup.state);
@@ -54,7 +54,7 @@ TEST(SetupSettings, NoSettingsFileAtStartAndWhatCloseWrites) {
 
     const std::string zirk = setup / "ZIRK.ini";
     EXPECT_EQ(IniValue(zirk, "Common", "WorkDir"), "");
-    EXPECT_EQ(IniValue(zirk, "Common", "UserName"), setup.state.UserName);
+    EXPECT_EQ(IniValue(zirk, "Common", "UserName"), testing::LoginName());
 }
 
 TEST(SetupSettings, StaleExecutableLineStaysWhenNothingIsFound) {

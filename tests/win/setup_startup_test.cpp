@@ -93,9 +93,9 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         EXPECT_EQ(view.WorkPage.Work.State, WorkState::Ready);
         EXPECT_EQ(view.WorkPage.Work.Shown, work.Path());
 
-        EXPECT_EQ(ReadResultsHeader(setup.state.SetupDir).owner, state.UserName);
+        EXPECT_EQ(ReadResultsHeader(setup.state.SetupDir).owner, testing::LoginName());
         const ResultsHeader header = ReadResultsHeader(work.Path());
-        EXPECT_EQ(header.owner, state.UserName);
+        EXPECT_EQ(header.owner, testing::LoginName());
         EXPECT_EQ(header.envCode, "ZIRK1");
         EXPECT_TRUE(FileExists(work / "ZirkQRX.lnk"));
         EXPECT_EQ(DefaultValue(classes.Get(), "pas\\Shell\\Open\\command"),
