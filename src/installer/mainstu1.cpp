@@ -46,7 +46,7 @@ void TInstF1::FormCreate() {
     // The field starts 20 pixels after the label, whose width follows its
     // text, and keeps its right edge.
     const int right = Edit1.Left() + Edit1.Width();
-    const int left = Label5.Left() + Label5.Width() + 20;
+    const int left = Label5.Left() + Label5.Width() + Scale(20);
     Edit1.SetBounds(left, Edit1.Top(), right - left, Edit1.Height());
 
     if (!CheckVolumes()) {

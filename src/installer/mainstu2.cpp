@@ -36,10 +36,15 @@ void TInstF2::FormCreate() {
     // whatever its size; it never gets smaller than 300 x 300.
     buttonMargin_ = Panel1.Width() - (Button1.Left() + Button1.Width());
     SetWindowSubclass(Handle(), &FrameProc, kFrameSubclass, reinterpret_cast<DWORD_PTR>(this));
-    const int width = 696;
-    const int height = 480;
+    const int width = Scale(696);
+    const int height = Scale(480);
     SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+}
+
+void TInstF2::FormDpiChanged(int oldDpi) {
+    buttonMargin_ = RescaleLength(buttonMargin_, oldDpi, Dpi());
+    Button1.SetLeft(Panel1.Width() - buttonMargin_ - Button1.Width());
 }
 
 LRESULT CALLBACK TInstF2::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -47,8 +52,8 @@ LRESULT CALLBACK TInstF2::FrameProc(HWND window, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<TInstF2*>(data);
     if (message == WM_GETMINMAXINFO) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = kMinimumSize;
-        info->ptMinTrackSize.y = kMinimumSize;
+        info->ptMinTrackSize.x = self->Scale(kMinimumSize);
+        info->ptMinTrackSize.y = self->Scale(kMinimumSize);
         return 0;
     }
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);

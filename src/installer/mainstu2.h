@@ -24,6 +24,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void FormDpiChanged(int oldDpi) override;
     void FormShow() override;
     void FormKeyPress(char& key) override;
 

@@ -13,7 +13,8 @@ TInstF3::TInstF3() : Form(kTInstF3Layout) {}
 
 void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders) {
     SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
-    ProgressBar1.SetBounds(5, ProgressBar1.Top(), title.Width() - 10, ProgressBar1.Height());
+    ProgressBar1.SetBounds(Scale(5), ProgressBar1.Top(), title.Width() - Scale(10),
+                           ProgressBar1.Height());
     SetStatus(params.InstallTitle + Ru(": чтение данных..."));
     params_ = &params;
     folders_ = &folders;

@@ -18,9 +18,9 @@ void TInstF4::Prepare(const InstallParams& params) {
     if (count > 0) {
         SetCaption(params.ComponentDialogCaption);
         StaticText1.SetCaption(params.ComponentDialogText);
-        // The list gets exactly ComponentListHeight pixels.
+        // The list gets exactly ComponentListHeight pixels (at 96 dots per inch).
         const int clientHeight =
-            Panel1.Height() + StaticText1.Height() + params.ComponentListHeight;
+            Panel1.Height() + StaticText1.Height() + Scale(params.ComponentListHeight);
         SetBounds(Left(), Top(), Width(), Height() - ClientHeight() + clientHeight);
         SetBounds((GetSystemMetrics(SM_CXSCREEN) - Width()) / 2,
                   (GetSystemMetrics(SM_CYSCREEN) - Height()) / 2, Width(), Height());

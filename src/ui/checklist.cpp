@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ui/application.h"
+#include "ui/form.h"
 #include "ui/gdi.h"
 
 namespace zirk {
@@ -34,11 +35,16 @@ void CheckListBox::Build(const ControlRow& row, HWND parent) {
     }
     // No LBS_NOINTEGRALHEIGHT: the list shows whole items only.
     ListBox::Build(row, parent);
-    SendMessageW(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
+    SendMessageW(handle_, LB_SETITEMHEIGHT, 0, owner_.Scale(itemHeight_));
     // The height is made integral only when the list is sized again.
     SetWindowPos(handle_, nullptr, 0, 0, row.width, row.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowSubclass(handle_, &SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void CheckListBox::DpiChanged(const RECT& placed) {
+    SendMessageW(handle_, LB_SETITEMHEIGHT, 0, owner_.Scale(itemHeight_));
+    ListBox::DpiChanged(placed);
 }
 
 bool CheckListBox::Checked(int index) const {
@@ -91,11 +97,11 @@ bool CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     DrawFrameControl(dc, &box, DFC_BUTTON, state);
 
     RECT text = item.rcItem;
-    text.left = box.right + 3;
+    text.left = box.right + owner_.Scale(3);
     const std::wstring caption = Wide(Item(index));
     SIZE extent{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-    RECT back{text.left, text.top, text.left + extent.cx + 4, text.bottom};
+    RECT back{text.left, text.top, text.left + extent.cx + owner_.Scale(4), text.bottom};
     if (selected) {
         FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
@@ -103,7 +109,7 @@ bool CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
     SetTextColor(dc, GetSysColor(!enabled   ? COLOR_GRAYTEXT
                                  : selected ? COLOR_HIGHLIGHTTEXT
                                             : COLOR_WINDOWTEXT));
-    text.left += 2;
+    text.left += owner_.Scale(2);
     PaintText(dc, caption, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) {
         DrawFocusRect(dc, &back);

@@ -18,13 +18,15 @@ public:
 
     bool Checked(int index) const;
     void SetChecked(int index, bool checked);
+    // In pixels at 96 dots per inch, as the table gives it.
     int ItemHeight() const { return itemHeight_; }
 
     std::function<void()> OnClickCheck;
 
 protected:
-    // row.value is the item height in pixels (13 when 0).
+    // row.value is the item height in pixels at 96 dots per inch (13 when 0).
     void Build(const ControlRow& row, HWND parent) override;
+    void DpiChanged(const RECT& placed) override;
     DWORD ExtraStyle() const override { return LBS_OWNERDRAWFIXED; }
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 

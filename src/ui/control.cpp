@@ -27,8 +27,6 @@ Control* Control::FromHandle(HWND window) noexcept {
     return reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-namespace {
-
 RECT RectInParent(HWND window) {
     RECT rect{};
     if (window == nullptr) {
@@ -38,8 +36,6 @@ RECT RectInParent(HWND window) {
     MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
-
-}  // namespace
 
 int Control::Left() const {
     return RectInParent(handle_).left;
@@ -57,6 +53,11 @@ int Control::Height() const {
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
+    unscaledDpi_ = 0;
+    Place(left, top, width, height);
+}
+
+void Control::Place(int left, int top, int width, int height) {
     if (handle_ == nullptr) {
         return;
     }
@@ -146,7 +147,7 @@ void Control::SetFont(const FontDesc& font) {
         fontColor_ = font.color;
     }
     if (handle_ != nullptr) {
-        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(font_)), FALSE);
+        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
     }
     Repaint();
 }
@@ -184,8 +185,18 @@ HWND Control::CreateChild(const wchar_t* windowClass, DWORD style, DWORD exStyle
     }
     handle_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(font_)), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
     return window;
+}
+
+HFONT Control::FontHandle() const {
+    return CachedFont(font_, owner_.Dpi());
+}
+
+void Control::DpiChanged(const RECT& placed) {
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    MoveWindow(handle_, placed.left, placed.top, placed.right - placed.left,
+               placed.bottom - placed.top, FALSE);
 }
 
 void Control::Repaint() {

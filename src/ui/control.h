@@ -97,6 +97,13 @@ protected:
     // Called when the text or the look changed: a transparent control asks
     // its parent to repaint what lies beneath it.
     void Repaint();
+    // The control's font at its form's display density.
+    HFONT FontHandle() const;
+    // The form moved to a display of another density: the control takes
+    // its font at the new density and the place the form scaled for it
+    // (in that order, as a list's height follows its items'); what else it
+    // measures in pixels follows here.
+    virtual void DpiChanged(const RECT& placed);
 
     // What the parent window passes on to the control it concerns.
     virtual void Command(WORD /*code*/) {}
@@ -120,6 +127,15 @@ protected:
     FontDesc font_ = {};
     Color fontColor_ = color::WindowText;
     Color backColor_ = color::BtnFace;
+
+private:
+    // Moves the window without making its place a new start for scaling.
+    void Place(int left, int top, int width, int height);
+    // Where the control was last placed by the program (SetBounds), and at
+    // which density: moving between displays scales from there, so that
+    // rounding never adds up. 0: not scaled since.
+    RECT unscaled_{};
+    int unscaledDpi_ = 0;
 };
 
 // A control whose window class is our own (a panel, a bevel, a page
@@ -152,6 +168,9 @@ template <class T>
 std::unique_ptr<Control> MakeControl(Form& owner, const char* name) {
     return std::make_unique<T>(owner, name);
 }
+
+// A child window's place in its parent's client area (empty for nullptr).
+RECT RectInParent(HWND window);
 
 // A window's text as the W functions give it, and as program text.
 std::wstring WindowTextW(HWND window);

@@ -54,10 +54,17 @@ void Label::SetCaption(std::string_view text1251) {
     }
 }
 
+void Label::DpiChanged(const RECT& placed) {
+    Control::DpiChanged(placed);
+    if ((flags_ & kAutoSize) != 0) {
+        FitToText();
+    }
+}
+
 void Label::FitToText() {
     const bool wrap = (flags_ & kWordWrap) != 0;
     const SIZE size =
-        MeasureText(CachedFont(font_), Caption(), wrap ? Width() : 0, (flags_ & kNoPrefix) != 0);
+        MeasureText(FontHandle(), Caption(), wrap ? Width() : 0, (flags_ & kNoPrefix) != 0);
     SetBounds(Left(), Top(), wrap ? Width() : size.cx, size.cy);
 }
 
@@ -257,7 +264,7 @@ CustomControl::Answer SpeedButton::Message(HWND window, UINT message, WPARAM wPa
             InvalidateRect(window, nullptr, TRUE);
             return 0;
         case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(CachedFont(font_));
+            return reinterpret_cast<LRESULT>(FontHandle());
         case BM_CLICK:
             if (IsWindowEnabled(window)) {
                 Click();
@@ -285,7 +292,7 @@ void SpeedButton::Paint(HDC dc) {
         DrawEdge(dc, &rect, BDR_RAISEDINNER, BF_RECT);
     }
     const std::wstring text = WindowTextW(handle_);
-    SelectedObject font(dc, CachedFont(font_));
+    SelectedObject font(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     RECT textRect = rect;
     if (enabled && pressed_) {
@@ -395,7 +402,7 @@ CustomControl::Answer Panel::Message(HWND window, UINT message, WPARAM wParam, L
             FillBackground(window, reinterpret_cast<HDC>(wParam), backColor_);
             return 1;
         case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(CachedFont(font_));
+            return reinterpret_cast<LRESULT>(FontHandle());
         case WM_SETTEXT:
             // The caption is drawn by Paint: a new one needs a new picture.
             InvalidateRect(window, nullptr, TRUE);
@@ -414,7 +421,7 @@ void Panel::Paint(HDC dc) {
     }
     const std::wstring text = WindowTextW(handle_);
     if (!text.empty()) {
-        SelectedObject font(dc, CachedFont(font_));
+        SelectedObject font(dc, FontHandle());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ToColorRef(fontColor_));
         InflateRect(&rect, -2, -2);
@@ -474,12 +481,46 @@ void Timer::TimerTick() {
 
 IconImage::IconImage(Form& owner, const char* name) : Control(owner, name, kind::Icon) {}
 
+IconImage::~IconImage() {
+    if (icon_ != nullptr && !shared_) {
+        DestroyIcon(icon_);
+    }
+}
+
 void IconImage::Build(const ControlRow& row, HWND parent) {
+    iconId_ = row.value;
     CreateChild(L"STATIC", SS_ICON, 0, row, parent);
-    HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(row.value));
-    SendMessageW(handle_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    LoadForSize();
     SetWindowPos(handle_, nullptr, 0, 0, row.width, row.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void IconImage::DpiChanged(const RECT& placed) {
+    Control::DpiChanged(placed);
+    LoadForSize();
+    // The STATIC takes the icon's size: the place stays the form's.
+    Control::DpiChanged(placed);
+}
+
+void IconImage::LoadForSize() {
+    // The icon's own image of the size it is shown at, not the system-size
+    // one stretched.
+    HICON icon = nullptr;
+    bool shared = false;
+    if (Width() != GetSystemMetrics(SM_CXICON) || Height() != GetSystemMetrics(SM_CYICON)) {
+        icon = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(iconId_), IMAGE_ICON, Width(), Height(), 0));
+    }
+    if (icon == nullptr) {
+        icon = LoadIconW(nullptr, MAKEINTRESOURCEW(iconId_));
+        shared = true;
+    }
+    SendMessageW(handle_, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (icon_ != nullptr && !shared_) {
+        DestroyIcon(icon_);
+    }
+    icon_ = icon;
+    shared_ = shared;
 }
 
 }  // namespace zirk

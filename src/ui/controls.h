@@ -29,6 +29,7 @@ protected:
     Label(Form& owner, const char* name, const ControlKind& kind);
     void Build(const ControlRow& row, HWND parent) override;
     void Command(WORD code) override;
+    void DpiChanged(const RECT& placed) override;
     void FitToText();
 };
 
@@ -159,14 +160,22 @@ private:
     int interval_ = 1000;
 };
 
-// A system icon (IDI_WARNING ...) in a 32 x 32 STATIC; value is the
-// IDI_ number.
+// A system icon (IDI_WARNING ...) in a STATIC (32 x 32 at 96 dots per
+// inch), drawn from the icon's image of that size; value is the IDI_ number.
 class IconImage : public Control {
 public:
     IconImage(Form& owner, const char* name);
+    ~IconImage() override;
 
 protected:
     void Build(const ControlRow& row, HWND parent) override;
+    void DpiChanged(const RECT& placed) override;
+
+private:
+    void LoadForSize();
+    int iconId_ = 0;
+    HICON icon_ = nullptr;  // ours, unless it is the system's shared one
+    bool shared_ = false;
 };
 
 namespace kind {

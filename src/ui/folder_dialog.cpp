@@ -41,26 +41,38 @@ protected:
     DWORD ExtraStyle() const override { return LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT; }
     void Build(const ControlRow& row, HWND parent) override {
         ListBox::Build(row, parent);
-        SendMessageW(handle_, LB_SETITEMHEIGHT, 0, kFolderItemHeight);
+        SendMessageW(handle_, LB_SETITEMHEIGHT, 0, owner_.Scale(kFolderItemHeight));
+    }
+    void DpiChanged(const RECT& placed) override {
+        SendMessageW(handle_, LB_SETITEMHEIGHT, 0, owner_.Scale(kFolderItemHeight));
+        ListBox::DpiChanged(placed);
     }
     bool DrawItem(const DRAWITEMSTRUCT& item) override;
 };
 
-void DrawFolderGlyph(HDC dc, int x, int y, bool open) {
+// The picture is drawn on a 16-pixel grid scaled to the display.
+void DrawFolderGlyph(HDC dc, int x, int y, bool open, const Form& form) {
+    auto at = [&](int dx, int dy) { return POINT{x + form.Scale(dx), y + form.Scale(dy)}; };
     HBRUSH fill = SolidBrush(open ? Rgb(255, 255, 160) : Rgb(240, 200, 80));
-    HPEN pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, fill);
-    // Tab, then the body.
-    Rectangle(dc, x, y + 2, x + 6, y + 5);
-    Rectangle(dc, x, y + 4, x + 14, y + 13);
-    if (open) {
-        const std::array<POINT, 4> front{
-            {{x + 3, y + 7}, {x + 16, y + 7}, {x + 13, y + 12}, {x, y + 12}}};
-        Polygon(dc, front.data(), static_cast<int>(front.size()));
+    const int penWidth = form.Scale(1);
+    HPEN pen = penWidth == 1 ? static_cast<HPEN>(GetStockObject(BLACK_PEN))
+                             : CreatePen(PS_SOLID | PS_INSIDEFRAME, penWidth, RGB(0, 0, 0));
+    {
+        SelectedObject selectedPen(dc, pen);
+        SelectedObject selectedBrush(dc, fill);
+        // Tab, then the body.
+        const POINT tab[2] = {at(0, 2), at(6, 5)};
+        const POINT body[2] = {at(0, 4), at(14, 13)};
+        Rectangle(dc, tab[0].x, tab[0].y, tab[1].x, tab[1].y);
+        Rectangle(dc, body[0].x, body[0].y, body[1].x, body[1].y);
+        if (open) {
+            const std::array<POINT, 4> front{at(3, 7), at(16, 7), at(13, 12), at(0, 12)};
+            Polygon(dc, front.data(), static_cast<int>(front.size()));
+        }
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
+    if (penWidth != 1) {
+        DeleteObject(pen);
+    }
 }
 
 bool FolderList::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -74,13 +86,14 @@ bool FolderList::DrawItem(const DRAWITEMSTRUCT& item) {
     const FolderItem& folder = items[index];
     HDC dc = item.hDC;
     FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
-    const int x = item.rcItem.left + 2 + folder.level * kIndent;
-    DrawFolderGlyph(dc, x, item.rcItem.top + 1, folder.open);
+    const int x = item.rcItem.left + owner_.Scale(2 + folder.level * kIndent);
+    DrawFolderGlyph(dc, x, item.rcItem.top + owner_.Scale(1), folder.open, owner_);
 
     const std::wstring text = Wide(Item(static_cast<int>(item.itemID)));
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    RECT back{x + 20, item.rcItem.top, x + 24 + extent.cx, item.rcItem.bottom};
+    RECT back{x + owner_.Scale(20), item.rcItem.top, x + owner_.Scale(24) + extent.cx,
+              item.rcItem.bottom};
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     if (selected) {
         FillRect(dc, &back, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -88,7 +101,7 @@ bool FolderList::DrawItem(const DRAWITEMSTRUCT& item) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT textRect = back;
-    textRect.left += 2;
+    textRect.left += owner_.Scale(2);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if ((item.itemState & ODS_FOCUS) != 0) {

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/gdi.h"
 #include "ui/window_class.h"
 
@@ -103,16 +104,18 @@ void Form::Create() {
             }
         }
     }
-    RECT frame{0, 0, layout_.clientWidth, layout_.clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    // Made at the desktop's density; a window that opens on a monitor of
+    // another density is scaled again below, before its controls exist.
+    dpi_ = SystemDpi();
+    const SIZE size = FrameSize(style, exStyle, dpi_);
+    const int width = size.cx;
+    const int height = size.cy;
     int left = CW_USEDEFAULT;
     int top = CW_USEDEFAULT;
     switch (layout_.position) {
         case FormPosition::Designed:
-            left = layout_.left;
-            top = layout_.top;
+            left = Scale(layout_.left);
+            top = Scale(layout_.top);
             break;
         case FormPosition::ScreenCenter:
             left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
@@ -133,10 +136,76 @@ void Form::Create() {
     if (window == nullptr) {
         ThrowLastError("CreateWindowEx " + name_);
     }
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(layout_.font)), FALSE);
+    if (const int dpi = WindowDpi(window); dpi != dpi_) {
+        dpi_ = dpi;
+        const SIZE scaled = FrameSize(style, exStyle, dpi_);
+        SetWindowPos(window, nullptr, 0, 0, scaled.cx, scaled.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    TakeIcons();
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(layout_.font, dpi_)),
+                 FALSE);
     BuildControls();
     AlignControls(nullptr);
     Guarded([this] { FormCreate(); });
+}
+
+SIZE Form::FrameSize(DWORD style, DWORD exStyle, int dpi) const {
+    RECT frame{0, 0, ScaleToDpi(layout_.clientWidth, dpi), ScaleToDpi(layout_.clientHeight, dpi)};
+    AdjustWindowRectForDpi(frame, style, exStyle, dpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Form::TakeIcons() {
+    auto load = [this](int width, int height) {
+        return static_cast<HICON>(LoadImageW(App().Instance(), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             SystemMetricForDpi(width, dpi_),
+                                             SystemMetricForDpi(height, dpi_), 0));
+    };
+    // Without an icon of its own the window keeps the class's.
+    if (HICON icon = load(SM_CXICON, SM_CYICON)) {
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        bigIcon_.Reset(icon);
+    }
+    if (HICON icon = load(SM_CXSMICON, SM_CYSMICON)) {
+        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        smallIcon_.Reset(icon);
+    }
+}
+
+void Form::ChangeDpi(int dpi, const RECT& suggested) {
+    const int oldDpi = dpi_;
+    if (dpi <= 0 || dpi == oldDpi) {
+        return;
+    }
+    dpi_ = dpi;
+    // Containers come before what they hold, so each control is scaled
+    // inside a parent that already has its new size.
+    for (Control* control : controls_) {
+        if (control->handle_ == nullptr) {
+            continue;
+        }
+        if (control->unscaledDpi_ == 0) {
+            control->unscaled_ = RectInParent(control->handle_);
+            control->unscaledDpi_ = oldDpi;
+        }
+        const RECT from = control->unscaled_;
+        const int fromDpi = control->unscaledDpi_;
+        auto rescale = [&](int length) { return RescaleLength(length, fromDpi, dpi); };
+        // A label that fits its text sizes itself here: the start stays.
+        control->DpiChanged(
+            RECT{rescale(from.left), rescale(from.top), rescale(from.right), rescale(from.bottom)});
+        control->unscaled_ = from;
+        control->unscaledDpi_ = fromDpi;
+    }
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(layout_.font, dpi_)),
+                 FALSE);
+    TakeIcons();
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    AlignControls(nullptr);
+    Guarded([this, oldDpi] { FormDpiChanged(oldDpi); });
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Form::BuildControls() {
@@ -175,7 +244,12 @@ void Form::BuildControls() {
         control->backColor_ = row.color != color::Default ? row.color
                               : parent != nullptr         ? parent->backColor_
                                                           : color_;
-        control->Build(row, parent != nullptr ? parent->handle_ : handle_);
+        ControlRow placed = row;
+        placed.left = Scale(row.left);
+        placed.top = Scale(row.top);
+        placed.width = Scale(row.width);
+        placed.height = Scale(row.height);
+        control->Build(placed, parent != nullptr ? parent->handle_ : handle_);
         ordered.push_back(control);
         if (focus_ == nullptr && control->handle_ != nullptr && ((row.flags & kFocused) != 0)) {
             focus_ = control->handle_;
@@ -206,24 +280,24 @@ void Form::AlignControls(Control* container) {
             const int height = control->Height();
             switch (align) {
                 case kAlignTop:
-                    control->SetBounds(space.left, space.top, space.right - space.left, height);
+                    control->Place(space.left, space.top, space.right - space.left, height);
                     space.top += height;
                     break;
                 case kAlignBottom:
                     space.bottom -= height;
-                    control->SetBounds(space.left, space.bottom, space.right - space.left, height);
+                    control->Place(space.left, space.bottom, space.right - space.left, height);
                     break;
                 case kAlignLeft:
-                    control->SetBounds(space.left, space.top, width, space.bottom - space.top);
+                    control->Place(space.left, space.top, width, space.bottom - space.top);
                     space.left += width;
                     break;
                 case kAlignRight:
                     space.right -= width;
-                    control->SetBounds(space.right, space.top, width, space.bottom - space.top);
+                    control->Place(space.right, space.top, width, space.bottom - space.top);
                     break;
                 default:
-                    control->SetBounds(space.left, space.top, space.right - space.left,
-                                       space.bottom - space.top);
+                    control->Place(space.left, space.top, space.right - space.left,
+                                   space.bottom - space.top);
                     break;
             }
         }
@@ -578,6 +652,9 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (!controls_.empty()) {
                 AlignControls(nullptr);
             }
+            return 0;
+        case WM_DPICHANGED:
+            ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MINIMIZE && this == App().MainForm()) {

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "common/win32.h"
+#include "core/dpi_scale.h"
 #include "ui/control.h"
+#include "ui/gdi.h"
 #include "ui/layout.h"
 
 namespace zirk {
@@ -50,6 +52,12 @@ public:
     void Create();
 
     const FormLayout& Layout() const { return layout_; }
+    // The display density the window is laid out at (96 on a plain
+    // display), and a length of the tables at that density. The layout is
+    // scaled when the window is made and when it moves to a display of
+    // another density; lengths the code adds itself go through Scale.
+    int Dpi() const { return dpi_; }
+    int Scale(int length) const { return ScaleToDpi(length, dpi_); }
     const std::string& Name() const { return name_; }
     HWND Handle() const { return handle_; }
 
@@ -123,6 +131,8 @@ public:
     // on; setting key to 0 stops the stroke there.
     virtual void FormKeyDown(unsigned short& /*key*/, unsigned /*shift*/) {}
     virtual void FormKeyPress(char& /*key*/) {}
+    // After the window and its controls were scaled from oldDpi to Dpi().
+    virtual void FormDpiChanged(int /*oldDpi*/) {}
 
 private:
     friend class Control;
@@ -134,6 +144,12 @@ private:
     void RegisterWindowClass();
     void BuildControls();
     void AlignControls(Control* container);
+    // Window size for the layout's client size at dpi.
+    SIZE FrameSize(DWORD style, DWORD exStyle, int dpi) const;
+    void ChangeDpi(int dpi, const RECT& suggested);
+    // The program's icon in the caption and the task bar, drawn from its
+    // image of the sizes for the window's density.
+    void TakeIcons();
     void CloseModal();
     // The focused push button looks like the default one; elsewhere the
     // default button does, as Enter then clicks it.
@@ -145,6 +161,9 @@ private:
     FormLayout layout_;
     std::string name_;
     HWND handle_ = nullptr;
+    int dpi_ = kDesignDpi;
+    OwnedIcon bigIcon_;
+    OwnedIcon smallIcon_;
     Color color_;
     bool keyPreview_ = false;
     bool modal_ = false;

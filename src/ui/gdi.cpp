@@ -4,6 +4,8 @@
 #include <string>
 #include <tuple>
 
+#include "core/dpi_scale.h"
+
 namespace zirk {
 
 namespace {
@@ -21,7 +23,7 @@ struct GdiObject {
     }
 };
 
-using FontKey = std::tuple<std::string, int, unsigned>;
+using FontKey = std::tuple<std::string, int, unsigned>;  // name, height in pixels, style
 
 std::map<Color, GdiObject>& Brushes() {
     static std::map<Color, GdiObject> brushes;
@@ -57,35 +59,20 @@ HBRUSH SolidBrush(Color color) {
     return static_cast<HBRUSH>(found->second.handle);
 }
 
-HFONT CachedFont(const FontDesc& desc) {
-    FontKey key{desc.name != nullptr ? desc.name : "MS Sans Serif", desc.height, desc.style};
+HFONT CachedFont(const FontDesc& desc, int dpi) {
+    FontKey key{desc.name != nullptr ? desc.name : "MS Sans Serif", ScaleToDpi(desc.height, dpi),
+                desc.style};
     auto& fonts = Fonts();
     auto found = fonts.find(key);
     if (found == fonts.end()) {
-        HFONT font = CreateFontW(-desc.height, 0, 0, 0, (desc.style & kBold) ? FW_BOLD : FW_NORMAL,
-                                 (desc.style & kItalic) ? TRUE : FALSE,
-                                 (desc.style & kUnderline) ? TRUE : FALSE, FALSE, RUSSIAN_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
+        HFONT font = CreateFontW(
+            -std::get<1>(key), 0, 0, 0, (desc.style & kBold) ? FW_BOLD : FW_NORMAL,
+            (desc.style & kItalic) ? TRUE : FALSE, (desc.style & kUnderline) ? TRUE : FALSE, FALSE,
+            RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+            DEFAULT_PITCH | FF_DONTCARE, Wide(std::get<0>(key)).c_str());
         found = fonts.emplace(key, GdiObject(font)).first;
     }
     return static_cast<HFONT>(found->second.handle);
-}
-
-HFONT MessageFont() {
-    static GdiObject font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof(metrics);
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-            return GdiObject(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                         RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                         L"MS Sans Serif"));
-        }
-        metrics.lfMessageFont.lfCharSet = RUSSIAN_CHARSET;
-        return GdiObject(CreateFontIndirectW(&metrics.lfMessageFont));
-    }();
-    return static_cast<HFONT>(font.handle);
 }
 
 RECT FillBackground(HWND window, HDC dc, Color color) {

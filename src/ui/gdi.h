@@ -13,17 +13,36 @@ COLORREF ToColorRef(Color color);
 HBRUSH SolidBrush(Color color);
 
 // The font of a FontDesc with a name, always with the Cyrillic character
-// set so that Russian shows whatever the system's code page is.
-HFONT CachedFont(const FontDesc& desc);
-
-// The system's message font, Cyrillic.
-HFONT MessageFont();
+// set so that Russian shows whatever the system's code page is; its height
+// is scaled from 96 dots per inch to dpi.
+HFONT CachedFont(const FontDesc& desc, int dpi);
 
 // Fills window's client area with color and returns that area.
 RECT FillBackground(HWND window, HDC dc, Color color);
 
 // DrawText of a wide text in the font and colours that dc holds.
 void PaintText(HDC dc, std::wstring_view text, RECT rect, UINT format);
+
+// An icon the program made or loaded for itself, destroyed with its owner.
+class OwnedIcon {
+public:
+    OwnedIcon() = default;
+    explicit OwnedIcon(HICON icon) : icon_(icon) {}
+    ~OwnedIcon() { Reset(nullptr); }
+    OwnedIcon(const OwnedIcon&) = delete;
+    OwnedIcon& operator=(const OwnedIcon&) = delete;
+
+    HICON Get() const { return icon_; }
+    void Reset(HICON icon) {
+        if (icon_ != nullptr) {
+            DestroyIcon(icon_);
+        }
+        icon_ = icon;
+    }
+
+private:
+    HICON icon_ = nullptr;
+};
 
 // Selects a font, brush or pen into a device context for as long as it
 // lives, then puts the one before back.

@@ -1,7 +1,8 @@
 // Windows as data: a form is a FormLayout with one ControlRow per control.
-// Positions and sizes are pixels relative to the parent's client area, as
-// the product fixes them; captions are UTF-8 literals turned into program
-// text (Windows-1251) when the window is built.
+// Positions, sizes and font heights are pixels of a 96-dots-per-inch display
+// relative to the parent's client area, as the product fixes them; the form
+// scales them to its display (core/dpi_scale.h). Captions are UTF-8
+// literals turned into program text (Windows-1251) when the window is built.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/dpi_scale.h"
 #include "core/text.h"
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
 
@@ -108,9 +110,14 @@ struct MessageLayout {
         if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbRetry | mbIgnore)) == 0) {
             buttons = mbOK;
         }
+        // The rows are in the tables' units; the text is measured in the
+        // font the window will show it in, at the desktop's density.
+        const int dpi = SystemDpi();
         const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-        const SIZE textSize =
-            MeasureText(CachedFont(DialogFont()), text, std::max(200, screenWidth / 2), true);
+        const SIZE measured = MeasureText(CachedFont(DialogFont(), dpi), text,
+                                          std::max(ScaleToDpi(200, dpi), screenWidth / 2), true);
+        const SIZE textSize{DesignLengthCovering(measured.cx, dpi),
+                            DesignLengthCovering(measured.cy, dpi)};
         const int textLeft = kMargin + kIconSize + kMargin;
         const int textTop =
             textSize.cy < kIconSize ? kMargin + (kIconSize - textSize.cy) / 2 : kMargin;

@@ -61,15 +61,17 @@ void PageControl::SetActivePage(TabSheet& sheet) {
 void PageControl::PlaceSheet(TabSheet& sheet) const {
     RECT rect;
     GetClientRect(handle_, &rect);
-    const int width = rect.right - 2 * kFrame;
-    const int height = rect.bottom - kTabRow - 2 * kFrame;
-    MoveWindow(sheet.Handle(), kFrame, kTabRow + kFrame, width > 0 ? width : 0,
+    const int frame = owner_.Scale(kFrame);
+    const int tabRow = owner_.Scale(kTabRow);
+    const int width = rect.right - 2 * frame;
+    const int height = rect.bottom - tabRow - 2 * frame;
+    MoveWindow(sheet.Handle(), frame, tabRow + frame, width > 0 ? width : 0,
                height > 0 ? height : 0, TRUE);
 }
 
 void PageControl::Paint(HDC dc) {
     RECT rect = FillBackground(handle_, dc, backColor_);
-    rect.top += kTabRow;
+    rect.top += owner_.Scale(kTabRow);
     DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
 }
 
@@ -202,7 +204,7 @@ void GroupBox::Build(const ControlRow& row, HWND parent) {
 
 void GroupBox::Paint(HDC dc) {
     const RECT rect = FillBackground(handle_, dc, backColor_);
-    SelectedObject font(dc, CachedFont(font_));
+    SelectedObject font(dc, FontHandle());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     RECT frame = rect;
@@ -210,7 +212,8 @@ void GroupBox::Paint(HDC dc) {
     DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     const std::wstring text = Wide(Caption());
     if (!text.empty()) {
-        const RECT textRect{8, 0, rect.right - 8, metrics.tmHeight};
+        const int indent = owner_.Scale(8);
+        const RECT textRect{indent, 0, rect.right - indent, metrics.tmHeight};
         SetBkMode(dc, OPAQUE);
         SetBkColor(dc, ToColorRef(backColor_));
         SetTextColor(
