@@ -3,7 +3,9 @@
 # order that keeps Wine's helper processes from holding the caller's pipes.
 # Call wine_session_end (or let the EXIT trap do it) to stop both.
 # ZIRK_PREFIX_TEMPLATE names a prefix made this way earlier: it is copied
-# instead (the emulated guest takes minutes to make one).
+# instead (the emulated guest takes minutes to make one). The display is
+# ZIRK_SCREEN pixels (default 1920x1200x24): large enough for the windows at
+# twice their size, as a display of 192 dots per inch shows them.
 
 wine_session_start() {
     local prefix=$1
@@ -16,7 +18,7 @@ wine_session_start() {
         local fifo
         fifo=$(mktemp -u)
         mkfifo "$fifo"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${ZIRK_SCREEN:-1920x1200x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
         ZIRK_XVFB_PID=$!
         local display_number
         read -r display_number <"$fifo"

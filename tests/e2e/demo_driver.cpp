@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/display_density.h"
 #include "../helpers/shortcut_reader.h"
 #include "../helpers/test_files.h"
 #include "common/files.h"
@@ -430,6 +431,28 @@ protected:
         EXPECT_NE(log.find(InstallDir() + "\\ZirkQRX.exe"), std::string::npos) << Utf8(log);
     }
 
+    // Both programs once more on a display of 150 % (144 dots per inch).
+    void AtOneAndAHalfScale() {
+        Step("the installer and the setup program at 150 %");
+        const testing::DisplayDensity density(144);
+        IniFile(Ini()).WriteString("Main", "AutoRun", "0");
+        drv::Process installer = drv::StartExisting(kit_ + "\\setup.exe", "", kit_);
+        HWND title = Await(installer.Id(), "TInstF1");
+        Pause();
+        Shot(title, "19_installer_title_150");
+        drv::Click(drv::FindButton(title, Ru("Выход")));
+        drv::WaitDialog(installer.Id(), kWaitMs);
+        Answer(installer.Id(), Ru("Да"));
+        EXPECT_EQ(installer.WaitExit(kWaitMs), std::optional<DWORD>(0));
+
+        drv::Process setup = drv::StartExisting(InstallDir() + "\\ZIRKSetup.exe", "", InstallDir());
+        HWND form = Await(setup.Id(), "TForm1");
+        Pause();
+        Shot(form, "20_setup_150");
+        drv::AltF4(form);
+        EXPECT_TRUE(setup.WaitExit(kWaitMs).has_value());
+    }
+
     // Checks what landed where and writes it down.
     void Summarize() {
         Step("checking what landed where");
@@ -548,6 +571,7 @@ TEST_F(Demo, FirstInstallationAndSetup) {
     ASSERT_NO_FATAL_FAILURE(Setup(form));
     ASSERT_NO_FATAL_FAILURE(UseTheShell());
     Summarize();
+    AtOneAndAHalfScale();
 }
 
 }  // namespace
