@@ -20,28 +20,20 @@
 #include "ui_driver.h"
 #include "../helpers/classes_keys.h"
 #include "../helpers/guard_message.h"
+#include "../helpers/login_name.h"
 #include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
 
 namespace zirk::setup_ui {
 
 namespace drv = zirk::driver;
+using zirk::testing::LoginName;
 using zirk::testing::ReadBytes;
 using zirk::testing::ReadExistingBytes;
 using zirk::testing::WriteBytes;
 
 inline constexpr COLORREF kRed = RGB(255, 0, 0);
 inline constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-// The login name cut to 25 characters, as the setup takes it.
-inline std::string LoginName() {
-    wchar_t buffer[301] = {};
-    DWORD size = 301;
-    if (!GetUserNameW(buffer, &size)) {
-        return "ZIRK User";
-    }
-    return Narrow(buffer).substr(0, 25);
-}
 
 // Text of record n (from 1) of a results file, without its length byte.
 inline std::string ResultsRecord(const std::string& file, int n) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../helpers/login_name.h"
 #include "../helpers/scripted_fakes.h"
 #include "../helpers/test_files.h"
 #include "../helpers/test_folder.h"
@@ -18,17 +19,6 @@
 #include "setup/setup_user.h"
 
 namespace zirk::testing {
-
-// The login name as the system gives it, cut to the 25 characters the
-// setup keeps: what a fresh setup takes as its user's name.
-inline std::string LoginName() {
-    wchar_t buffer[301] = {};
-    DWORD size = 301;
-    if (!GetUserNameW(buffer, &size)) {
-        return "ZIRK User";
-    }
-    return Narrow(buffer).substr(0, 25);
-}
 
 inline std::string IniValue(const std::string& path, const std::string& section,
                             const std::string& key) {
