@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/dpi_scale.h"
 #include "core/text.h"
 #include "../helpers/display_density.h"
+#include "../helpers/file_hold.h"
 #include "forms/tform1_layout.h"
 #include "forms/tform3_layout.h"
 #include "forms/tform4_layout.h"
 #include "forms/tinstf1_layout.h"
 #include "forms/tinstf2_layout.h"
+#include "forms/tinstf3_layout.h"
 #include "installer_ui_support.h"
 #include "setup_ui_support.h"
 #include "ui/controls.h"
@@ -161,6 +164,28 @@ TEST_P(DisplayScale, InstallerWindows) {
     drv::Key(viewer, VK_ESCAPE);
     drv::WaitWindowGone(process.Id(), "TInstF2");
 
+    drv::Click(title.browse);
+    HWND chooser = drv::WaitWindow(process.Id(), "TFolderDialog", kWaitMs);
+    const SIZE chooserClient = ClientSize(chooser);
+    EXPECT_EQ(chooserClient.cx, ScaleToDpi(440, dpi));
+    EXPECT_EQ(chooserClient.cy, ScaleToDpi(228, dpi));
+    const FontDesc chooserFont{"MS Sans Serif", 11};
+    for (const char* caption :
+         {"Имя каталога:", "Каталоги:", "Диски:", "Файлы: (*.*)", "OK", "Отмена", "Сеть..."}) {
+        HWND control = drv::FindChild(chooser, "", Ru(caption));
+        ASSERT_NE(control, nullptr) << caption;
+        const SIZE room = ClientSize(control);
+        const SIZE text = MeasureText(CachedFont(chooserFont, dpi), Ru(caption), 0, false);
+        EXPECT_LE(text.cx, room.cx) << caption;
+        EXPECT_LE(text.cy, room.cy) << caption;
+    }
+    HWND folders = drv::FindChild(chooser, "ListBox");
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(SendMessageW(folders, LB_GETITEMHEIGHT, 0, 0), ScaleToDpi(16, dpi));
+    drv::Screenshot(chooser, Shot("installer_folder_chooser", dpi));
+    drv::Click(drv::FindButton(chooser, Ru("Отмена")));
+    drv::WaitWindowGone(process.Id(), "TFolderDialog");
+
     drv::Click(title.exit);
     const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
     // The message in the system's message font, 11 pixels high at 96.
@@ -189,6 +214,51 @@ TEST_P(DisplayScale, InstallerWindows) {
     drv::Screenshot(question.window, Shot("installer_question", dpi));
     drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+}
+
+// The progress window, held up by the retry question for a file in use.
+TEST_P(DisplayScale, ProgressWindow) {
+    const int dpi = GetParam();
+    const testing::DisplayDensity density(dpi);
+    Kit kit;
+    const std::string destination = kit.root / "ZIRK";
+    PackVolume(kit / "setup.dat", {{"readme.txt", "new readme"}}, kit.root / "content");
+    ASSERT_TRUE(ForceDirectories(destination));
+    WriteBytes(destination + "\\readme.txt", "old readme");
+    auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\readme.txt"));
+    kit.Settings("[Main]\r\nInstallDir=" + destination +
+                 "\r\nAutoRun=1\r\nFinalMessage=0\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n"
+                 "[Setup]\r\nRun=0\r\n");
+    drv::Process process = kit.Start();
+    const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
+    const TitleWindow title(process.Id());
+    HWND progress = drv::FindTopWindow(process.Id(), "TInstF3");
+    ASSERT_NE(progress, nullptr);
+
+    // Below the title window, as wide; the bar 5 pixels (at 96) in from each side.
+    const RECT main = drv::ScreenRect(title.window);
+    const RECT below = drv::ScreenRect(progress);
+    EXPECT_EQ(below.left, main.left);
+    EXPECT_EQ(below.top, main.bottom);
+    EXPECT_EQ(below.right - below.left, main.right - main.left);
+    EXPECT_EQ(ClientSize(progress).cy, ScaleToDpi(kTInstF3Layout.clientHeight, dpi));
+    HWND bar = drv::FindChild(progress, "msctls_progress32");
+    ASSERT_NE(bar, nullptr);
+    const RECT barRect = InParent(bar);
+    EXPECT_EQ(barRect.left, ScaleToDpi(5, dpi));
+    EXPECT_EQ(barRect.right - barRect.left, (main.right - main.left) - ScaleToDpi(10, dpi));
+    HWND status = drv::FindChild(progress, "Static");
+    ASSERT_NE(status, nullptr);
+    const SIZE room = ClientSize(status);
+    const SIZE text = MeasureText(CachedFont(kTInstF3Layout.font, dpi), drv::Text(status), 0, true);
+    EXPECT_LE(text.cx, room.cx);
+    EXPECT_LE(text.cy, room.cy);
+    drv::Screenshot(progress, Shot("installer_progress", dpi));
+    drv::Screenshot(question.window, Shot("installer_retry_question", dpi));
+
+    hold.reset();
+    drv::Click(drv::FindButton(question.window, Ru("Повтор")));
+    EXPECT_EQ(process.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
 }
 
 TEST_P(DisplayScale, SetupWindows) {
