@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dpi_scale.h"
 #include "core/install_params.h"
 #include "core/text.h"
 #include "installer/mainstu4.h"
@@ -109,6 +110,38 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     // that names a component was decided by its mark.
     EXPECT_EQ(BuildExcludedTopDirs(params, dialog.Checks()),
               (std::vector<std::string>{"SAMPLES", "EXTRAS"}));
+    dialog.Hide();
+}
+
+// On a monitor of 144 dots per inch the list keeps its share of the window
+// and shows whole items of the larger height.
+TEST(InstallerSelection, ListFollowsTheDisplayDensity) {
+    const InstallParams params = TwoComponents();
+    auto& dialog = App().CreateForm<TInstF4>();
+    dialog.Prepare(params);
+    ASSERT_EQ(dialog.Dpi(), 96);
+    RECT suggested{0, 0, ScaleToDpi(dialog.ClientWidth(), 144),
+                   ScaleToDpi(dialog.ClientHeight(), 144)};
+    AdjustWindowRectEx(&suggested,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog.Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog.Handle(), GWL_EXSTYLE)));
+    OffsetRect(&suggested, dialog.Left() - suggested.left, dialog.Top() - suggested.top);
+    SendMessageW(dialog.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+
+    EXPECT_EQ(dialog.Dpi(), 144);
+    EXPECT_NEAR(dialog.ClientHeight(),
+                dialog.Panel1.Height() + dialog.StaticText1.Height() +
+                    ScaleToDpi(params.ComponentListHeight, 144),
+                2);
+    const int itemHeight = ScaleToDpi(13, 144);
+    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMHEIGHT, 0, 0), itemHeight);
+    const int listHeight = dialog.CheckListBox1.Height();
+    EXPECT_LE(listHeight, ScaleToDpi(params.ComponentListHeight, 144) + 1);
+    EXPECT_GT(listHeight, ScaleToDpi(params.ComponentListHeight, 144) - itemHeight);
+    RECT inside{};
+    GetClientRect(List(dialog), &inside);
+    EXPECT_EQ(inside.bottom % itemHeight, 0);
     dialog.Hide();
 }
 
