@@ -51,15 +51,10 @@ for tool in hyperfine zip unzip 7z bsdtar python3 /usr/bin/time; do
 done
 
 # Our reader, built without sanitizers.
-if [[ -z ${ZIRKUNZIP:-} ]]; then
-    if [[ ! -f $build/build.ninja ]]; then
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DZIRK_SANITIZE=OFF >/dev/null
-    fi
-    cmake --build "$build" --target zirkunzip >/dev/null
-    ZIRKUNZIP=$build/zirkunzip
-fi
-ours=$(realpath "$ZIRKUNZIP")
+# shellcheck source=reader.sh
+source "$root/bench/reader.sh"
+bench_reader "$root"
+ours=$ZIRKUNZIP
 
 password=${ZIRK_ARCHIVE_PASSWORD:-}
 if [[ -z $password ]]; then

@@ -60,16 +60,10 @@ bytes=$(du -sb --apparent-size "$stage" | cut -f1)
 
 # Our reader natively on the same volume: the Release build bench/run.sh
 # times, not the sanitizer build of the tests.
-if [[ -z ${ZIRKUNZIP:-} ]]; then
-    bench_build=${BENCH_BUILD:-$root/build/bench}
-    if [[ ! -f $bench_build/build.ninja ]]; then
-        cmake -S "$root" -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DZIRK_SANITIZE=OFF >/dev/null
-    fi
-    cmake --build "$bench_build" --target zirkunzip >/dev/null
-    ZIRKUNZIP=$bench_build/zirkunzip
-fi
-ours=$(realpath "$ZIRKUNZIP")
+# shellcheck source=reader.sh
+source "$root/bench/reader.sh"
+bench_reader "$root"
+ours=$ZIRKUNZIP
 password=$(sed -n 's/^ZIRK_ARCHIVE_PASSWORD:[A-Z]*=//p' "$build_root/win64/CMakeCache.txt")
 export ZIRK_BENCH_PASSWORD=$password
 native=$(hyperfine --style none --runs 5 --warmup 1 --export-json "$wine_dir/native.json" \

@@ -273,24 +273,22 @@ TEST_P(DisplayScale, SetupWindows) {
     ExpectScaledTable(w.form, kTForm1Layout, dpi);
     drv::Screenshot(w.form, Shot("setup_page", dpi));
 
-    drv::KeyToFocus(w.form, VK_F1);
-    HWND about = Shown(process.Id(), "TForm3");
-    ExpectScaledTable(about, kTForm3Layout, dpi);
-    drv::Screenshot(about, Shot("setup_about", dpi));
-    drv::Key(about, VK_ESCAPE);
-    drv::WaitWindowGone(process.Id(), "TForm3");
-
+    // A dialog its key opens, checked, pictured and closed with Esc.
+    auto dialog = [&](UINT key, const char* name, const FormLayout& layout, const char* shot) {
+        drv::KeyToFocus(w.form, key);
+        HWND window = Shown(process.Id(), name);
+        ExpectScaledTable(window, layout, dpi);
+        drv::Screenshot(window, Shot(shot, dpi));
+        drv::Key(window, VK_ESCAPE);
+        drv::WaitWindowGone(process.Id(), name);
+    };
+    dialog(VK_F1, "TForm3", kTForm3Layout, "setup_about");
     // Without a results file F6 opens the name dialog.
     ASSERT_TRUE(DeleteFileW(Wide(work + "\\Results.qrx").c_str()));
     drv::KeyToFocus(w.form, VK_F2);
     WaitResponsive(w.form);
     drv::Sync(w.form);
-    drv::KeyToFocus(w.form, VK_F6);
-    HWND name = Shown(process.Id(), "TForm4");
-    ExpectScaledTable(name, kTForm4Layout, dpi);
-    drv::Screenshot(name, Shot("setup_name", dpi));
-    drv::Key(name, VK_ESCAPE);
-    drv::WaitWindowGone(process.Id(), "TForm4");
+    dialog(VK_F6, "TForm4", kTForm4Layout, "setup_name");
 
     drv::AltF4(w.form);
     EXPECT_TRUE(process.WaitExit(kWaitMs).has_value());

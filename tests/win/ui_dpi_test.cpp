@@ -40,18 +40,8 @@ constexpr FormLayout kLayout{
     .controls = kRows,
 };
 
-RECT RectIn(HWND window) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 int FontHeight(HWND window) {
-    LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font),
-               &font);
-    return font.lfHeight;
+    return test::FontOf(window).lfHeight;
 }
 
 // Where the system would put the window at dpi: the same top left corner,
@@ -94,7 +84,7 @@ TEST(FormDpi, MovingToADenserMonitorScalesEverythingAndBackRestoresIt) {
     }
     std::map<std::string, RECT> at96;
     for (Control* control : form.Controls()) {
-        at96[control->Name()] = RectIn(control->Handle());
+        at96[control->Name()] = RectInParent(control->Handle());
     }
     const RECT label96 = at96["Label1"];
 
@@ -108,7 +98,7 @@ TEST(FormDpi, MovingToADenserMonitorScalesEverythingAndBackRestoresIt) {
         EXPECT_EQ(client.bottom, ScaleToDpi(kLayout.clientHeight, dpi));
         for (const ControlRow& row : kRows) {
             SCOPED_TRACE(row.name);
-            const RECT rect = RectIn(form.FindControl(row.name)->Handle());
+            const RECT rect = RectInParent(form.FindControl(row.name)->Handle());
             if (row.flags & kAlignTop) {
                 EXPECT_EQ(rect.right - rect.left, client.right);
                 EXPECT_EQ(rect.bottom - rect.top, ScaleToDpi(row.height, dpi));
@@ -129,7 +119,7 @@ TEST(FormDpi, MovingToADenserMonitorScalesEverythingAndBackRestoresIt) {
         EXPECT_EQ(FontHeight(form.FindControl("Edit1")->Handle()), -ScaleToDpi(11, dpi));
         EXPECT_EQ(FontHeight(form.FindControl("Button1")->Handle()), -ScaleToDpi(13, dpi));
         // The self-sizing label fits its text in the new font.
-        const RECT label = RectIn(form.Label1.Handle());
+        const RECT label = RectInParent(form.Label1.Handle());
         EXPECT_GT(label.right - label.left, label96.right - label96.left);
         EXPECT_EQ(
             label.right - label.left,
@@ -151,7 +141,7 @@ TEST(FormDpi, MovingToADenserMonitorScalesEverythingAndBackRestoresIt) {
 
     MoveToDpi(form, kDesignDpi);
     for (Control* control : form.Controls()) {
-        const RECT rect = RectIn(control->Handle());
+        const RECT rect = RectInParent(control->Handle());
         const RECT& before = at96[control->Name()];
         EXPECT_TRUE(EqualRect(&rect, &before))
             << control->Name() << ": " << rect.left << "," << rect.top << "," << rect.right << ","

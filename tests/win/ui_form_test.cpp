@@ -18,6 +18,7 @@ namespace {
 
 using test::Children;
 using test::ClassOf;
+using test::FontOf;
 using test::PumpUntil;
 using test::TextOf;
 using test::WhenShown;
@@ -144,20 +145,6 @@ protected:
     void FormKeyPress(char& key) override { keysPressed += key; }
 };
 
-RECT RectIn(HWND window) {
-    RECT rect;
-    GetWindowRect(window, &rect);
-    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-LOGFONTW FontOf(HWND window) {
-    LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font),
-               &font);
-    return font;
-}
-
 TEST(Form, BuiltFromItsTable) {
     SampleForm form;
     form.Create();
@@ -198,7 +185,7 @@ TEST(Form, BuiltFromItsTable) {
         if (control->Handle() == nullptr || (row.flags & (kAlignTop | kAlignBottom | kAutoSize))) {
             continue;
         }
-        const RECT rect = RectIn(control->Handle());
+        const RECT rect = RectInParent(control->Handle());
         EXPECT_EQ(rect.left, row.left) << row.name;
         EXPECT_EQ(rect.top, row.top) << row.name;
         EXPECT_EQ(rect.right - rect.left, row.width) << row.name;
@@ -225,12 +212,12 @@ TEST(Form, BuiltFromItsTable) {
     EXPECT_EQ(form.Label1.FontColor(), Rgb(0, 0, 192));
 
     // Docked panels take the full width at the top and the bottom.
-    const RECT top = RectIn(form.FindControl("Panel1")->Handle());
+    const RECT top = RectInParent(form.FindControl("Panel1")->Handle());
     EXPECT_EQ(top.left, 0);
     EXPECT_EQ(top.top, 0);
     EXPECT_EQ(top.right, 632);
     EXPECT_EQ(top.bottom, 41);
-    const RECT bottom = RectIn(form.FindControl("Panel8")->Handle());
+    const RECT bottom = RectInParent(form.FindControl("Panel8")->Handle());
     EXPECT_EQ(bottom.top, 272 - 41);
     EXPECT_EQ(bottom.right, 632);
     // A self-sizing label is as wide as its text, which is longer than its row says.

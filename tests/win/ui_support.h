@@ -42,6 +42,14 @@ inline std::wstring ClassOf(HWND window) {
     return name;
 }
 
+// The font a control draws with, as the control gives it.
+inline LOGFONTW FontOf(HWND window) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof(font),
+               &font);
+    return font;
+}
+
 inline std::string TextOf(HWND window) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(
