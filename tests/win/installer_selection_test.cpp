@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/display_density.h"
+#include "common/files.h"
+#include "common/handles.h"
 #include "core/dpi_scale.h"
 #include "core/install_params.h"
 #include "core/text.h"
+#include "forms/tinstf4_layout.h"
 #include "installer/mainstu4.h"
+#include "ui/dpi.h"
 #include "ui/application.h"
 #include "ui_support.h"
 
@@ -143,6 +148,51 @@ TEST(InstallerSelection, ListFollowsTheDisplayDensity) {
     GetClientRect(List(dialog), &inside);
     EXPECT_EQ(inside.bottom % itemHeight, 0);
     dialog.Hide();
+}
+
+// Made on a display of the process's density: the list gets exactly
+// ComponentListHeight pixels at 96 dots per inch, in proportion at others.
+TEST(InstallerSelection, ListHeightAtTheDisplaysDensity) {
+    const InstallParams params = TwoComponents();
+    auto& dialog = App().CreateForm<TInstF4>();
+    dialog.Prepare(params);
+    const int dpi = dialog.Dpi();
+    EXPECT_EQ(dpi, SystemDpi());
+    // Started by the test below: the density it set.
+    wchar_t expected[8] = {};
+    if (GetEnvironmentVariableW(L"ZIRK_EXPECT_DPI", expected, 8) > 0) {
+        EXPECT_EQ(dpi, _wtoi(expected));
+    }
+    EXPECT_EQ(dialog.ClientHeight(), dialog.Panel1.Height() + dialog.StaticText1.Height() +
+                                         ScaleToDpi(params.ComponentListHeight, dpi));
+    EXPECT_EQ(SendMessageW(List(dialog), LB_GETITEMHEIGHT, 0, 0), ScaleToDpi(13, dpi));
+    EXPECT_EQ(dialog.Width(),
+              dialog.Width() - dialog.ClientWidth() + ScaleToDpi(kTInstF4Layout.clientWidth, dpi));
+    dialog.Hide();
+}
+
+// The test above in a process of its own started on a display of 144 dots
+// per inch, as the program would be.
+TEST(InstallerSelection, ListHeightAt144DotsPerInch) {
+    const testing::DisplayDensity density(144);
+    SetEnvironmentVariableW(L"ZIRK_EXPECT_DPI", L"144");
+    const std::wstring command =
+        L"\"" + Wide(GetModuleFilePath()) +
+        L"\" --gtest_filter=InstallerSelection.ListHeightAtTheDisplaysDensity";
+    std::wstring line = command;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    SetEnvironmentVariableW(L"ZIRK_EXPECT_DPI", nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    const UniqueHandle child(process.hProcess);
+    const UniqueHandle thread(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(child.Get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(child.Get(), &code);
+    EXPECT_EQ(code, 0u);
 }
 
 TEST(InstallerSelection, AllowNoComponentKeepsOkEnabled) {
