@@ -82,7 +82,7 @@ void ExpectScaledTable(HWND window, const FormLayout& layout, int dpi,
         if (row.caption == nullptr || *row.caption == '\0') {
             continue;
         }
-        if (row.width == 0 || row.height == 0) {
+        if ((row.width == 0 || row.height == 0) && (row.flags & kAutoSize) == 0) {
             continue;  // sized by its container (a page of a page control)
         }
         // Of the controls with this text (a shadow label repeats its
