@@ -264,9 +264,7 @@ TEST_P(DisplayScale, SetupWindows) {
     const int dpi = GetParam();
     const testing::DisplayDensity density(dpi);
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work, "");
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     ExpectScaledTable(w.form, kTForm1Layout, dpi);

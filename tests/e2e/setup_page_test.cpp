@@ -107,9 +107,7 @@ TEST(SetupPage, ChoosingANewNestedFolderCreatesIt) {
 
 TEST(SetupPage, StoredDirectoryGetsItsResultsFileBeforeTheWindowShows) {
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work);
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     ExpectPage(w, kReadyLook, "setup_page_ready");
@@ -130,9 +128,7 @@ TEST(SetupPage, StoredDirectoryGetsItsResultsFileBeforeTheWindowShows) {
 
 TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work, "");
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     // Deleted outside the setup: the next refresh (F2) shows it.
@@ -190,9 +186,7 @@ void TypeChars(HWND control, const std::wstring& text) {
 
 TEST(SetupPage, NameDialogKeysLimitAndACyrillicOwnerOnDisk) {
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work, "");
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     ASSERT_TRUE(DeleteFileW(Wide(work + "\\Results.qrx").c_str()));
@@ -306,9 +300,7 @@ TEST(SetupPage, ChangingTheDirectoryAndFoldersThatCannotBeMade) {
 // results-file button then only refreshes, and the empty directory is saved.
 TEST(SetupPage, DirectoryRemovedWhileTheWindowIsOpen) {
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work);
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     ExpectPage(w, kReadyLook, "setup_page_before_removal");
@@ -390,9 +382,7 @@ namespace {
 
 TEST(SetupPage, SamplesButtonCopiesAndReports) {
     SetupFixture fixture({.samples = true});
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work);
+    const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
     HWND samples =

@@ -47,9 +47,7 @@ TEST(SetupStart, MissingPartsEndWithTheirMessage) {
 
 TEST(SetupStart, FastModeRunsTheStartAndEndsWithoutWindowOrSave) {
     SetupFixture fixture;
-    const std::string work = fixture.Outside("Work");
-    ForceDirectories(work);
-    fixture.WriteSettings(work, "Label");
+    const std::string work = fixture.StoredWorkDirectory("Label");
     const std::string before = ReadExistingBytes(fixture / "XL.INI");
 
     drv::Process process = fixture.Start("-fAsT");
@@ -121,9 +119,7 @@ TEST(SetupStart, EscAndAltF4CloseAndSave) {
     for (const bool altF4 : {false, true}) {
         SCOPED_TRACE(altF4 ? "Alt+F4" : "Esc");
         SetupFixture fixture;
-        const std::string work = fixture.Outside("Work");
-        ForceDirectories(work);
-        fixture.WriteSettings(work);
+        const std::string work = fixture.StoredWorkDirectory();
 
         drv::Process process = fixture.Start();
         const MainWindow window = MainWindow::Find(process.Id());

@@ -113,6 +113,15 @@ public:
         ini.WriteString("Work Directory", "Label", label);
     }
 
+    // A working directory beside the distribution, made and stored in the
+    // settings as an earlier run leaves it.
+    std::string StoredWorkDirectory(const std::string& label = "") {
+        const std::string work = Outside("Work");
+        ForceDirectories(work);
+        WriteSettings(work, label);
+        return work;
+    }
+
     // cwd: the current directory the setup starts in (empty: the caller's).
     drv::Process Start(const std::string& args = "", const std::string& cwd = "") const {
         return drv::Start("ZIRKSetup.exe", dir_, args, cwd);

@@ -167,6 +167,19 @@ void RecordStarts(InstallerSandbox& box, StartRecord& record) {
         });
 }
 
+// The run ended on damaged data in the volume named: one error that names
+// it, the window closed, exit code 2, and the setup program not started.
+void ExpectEndedOnDamagedVolume(const InstallerSandbox& box, const StartRecord& started,
+                                const std::string& volume) {
+    ASSERT_EQ(box.ui.messages.size(), 1u);
+    EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(box.ui.messages[0].text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл ") +
+                                           volume + Ru(".\r\nПродолжение установки невозможно."));
+    EXPECT_EQ(box.ui.terminations, 1);
+    EXPECT_EQ(box.engine->ExitCode(), 2);
+    EXPECT_EQ(started.count, 0);
+}
+
 // Every row of the shortcut table, read back from its file: target,
 // arguments and working folder. XL4.pdf is a user's file here, so that
 // the last row has a target too.
@@ -299,14 +312,7 @@ TEST(InstallRun, DamagedVolumesRollBack) {
         RecordStarts(box, started);
         box.engine->Run();
 
-        ASSERT_EQ(box.ui.messages.size(), 1u);
-        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
-        EXPECT_EQ(box.ui.messages[0].text,
-                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-                     "Продолжение установки невозможно."));
-        EXPECT_EQ(box.ui.terminations, 1);
-        EXPECT_EQ(box.engine->ExitCode(), 2);
-        EXPECT_EQ(started.count, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat"));
         EXPECT_EQ(Listing(box.folders.InstallDir),
                   (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
@@ -348,13 +354,7 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
         RecordStarts(box, started);
         box.engine->Run();
 
-        ASSERT_EQ(box.ui.messages.size(), 1u);
-        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
-        EXPECT_EQ(box.ui.messages[0].text,
-                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
-                     "Продолжение установки невозможно."));
-        EXPECT_EQ(box.engine->ExitCode(), 2);
-        EXPECT_EQ(started.count, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat2"));
         if (damaged == &flipped) {
             // The second volume's earlier entries were placed before the fault.
             const auto& progress = box.ui.progress;
@@ -396,14 +396,7 @@ TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
         RecordStarts(box, started);
         box.engine->Run();
 
-        ASSERT_EQ(box.ui.messages.size(), 1u);
-        EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
-        EXPECT_EQ(box.ui.messages[0].text,
-                  Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat2.\r\n"
-                     "Продолжение установки невозможно."));
-        EXPECT_EQ(box.engine->ExitCode(), 2);
-        EXPECT_EQ(box.ui.terminations, 1);
-        EXPECT_EQ(started.count, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat2"));
         // The first volume was placed before the second was reached.
         const auto& progress = box.ui.progress;
         EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
