@@ -2,11 +2,13 @@
 // The input's lines are the values the settings reader returns in order
 // (a line "\x01" is a missing key); then the values are used the way the
 // installer uses them when Install is pressed. The input is also an ini
-// file's bytes: a value written into it reads back, and writing it again
-// changes nothing.
+// file's bytes (1251 or UTF-16LE with its mark): a value written into it
+// reads back, writing it again changes nothing, and the text survives its
+// file form.
 #include "core/ini_text.h"
 #include "core/install_params.h"
 #include "core/setup_command_line.h"
+#include "core/text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,11 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zirk::BuildExcludedTopDirs(params, checks);
     zirk::ExpandForExtraction(params, params.IniInstallDir, folders.SourceDir);
 
-    const std::string_view content(reinterpret_cast<const char*>(data), size);
+    const std::string content = zirk::Cp1251OrUnicodeFileText(
+        std::string_view(reinterpret_cast<const char*>(data), size));
     zirk::IniValue(content, "Main", "InstallDir");
-    const std::string written = zirk::WithIniValue(content, "Main", "InstallDir", "C:\\Z");
-    Check(zirk::IniValue(written, "main", "INSTALLDIR") == std::optional<std::string>("C:\\Z"));
-    Check(zirk::WithIniValue(written, "Main", "InstallDir", "C:\\Z") == written);
+    const std::string destination = "C:\\Zoë\\Программы 李";
+    const std::string written = zirk::WithIniValue(content, "Main", "InstallDir", destination);
+    Check(zirk::IniValue(written, "main", "INSTALLDIR") == destination);
+    Check(zirk::WithIniValue(written, "Main", "InstallDir", destination) == written);
+    Check(zirk::Cp1251OrUnicodeFileText(zirk::Cp1251OrUnicodeFile(written)) == written);
 
     // A directory argument's full path may be anything, the empty text too.
     const auto parsed = zirk::ParseSetupCommandLine(

@@ -2,6 +2,7 @@
 // as the setup does, without a fault; a record that unscrambles as valid
 // scrambles back to itself.
 #include "core/results_record.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             zirk::StampedOwnerRecordText(text, owner.number, owner.envCode);
             zirk::SplitEnvironmentCode(owner.envCode);
             const std::string identityOwner = zirk::IdentityOwner(record);
-            Check(identityOwner.empty() || identityOwner.size() == 25);
+            // 25 characters of the file's code page, whatever their bytes in UTF-8.
+            Check(identityOwner.empty() ||
+                  zirk::Utf8ToCp1251(identityOwner).value_or(std::string()).size() == 25);
         }
         // The record text as stored, at every length the reader may meet.
         const zirk::UnscrambledRecord plain = zirk::UnscrambleRecord(record, number);

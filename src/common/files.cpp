@@ -114,6 +114,15 @@ std::optional<std::uint64_t> FileWriteTime(std::string_view path) {
            data.ftLastWriteTime.dwLowDateTime;
 }
 
+bool SystemTakesLongPaths() {
+    using Query = BOOLEAN(WINAPI*)();
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto query = ntdll == nullptr ? nullptr
+                                        : reinterpret_cast<Query>(reinterpret_cast<void*>(
+                                              GetProcAddress(ntdll, "RtlAreLongPathsEnabled")));
+    return query != nullptr && query() != FALSE;
+}
+
 std::string GetModuleFilePath() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {

@@ -1,4 +1,4 @@
-// File and folder operations on Windows-1251 paths, shared by both modes.
+// File and folder operations on paths, shared by both modes.
 // Results instead of exceptions: the callers' rules decide what a failure
 // means, and most of them ignore it.
 #pragma once
@@ -46,6 +46,11 @@ private:
     unsigned long previous_ = 0;
     bool ok_ = false;
 };
+
+// The system makes paths longer than MAX_PATH for this program: its manifest
+// says it can, and the machine allows it (Windows 10 1607 and later, when
+// long paths are enabled).
+bool SystemTakesLongPaths();
 
 // Full path of the running executable, as the system reports it.
 std::string GetModuleFilePath();

@@ -69,7 +69,7 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// An open registry key. Texts are Windows-1251 like everywhere else.
+// An open registry key.
 class RegKey {
 public:
     RegKey() = default;

@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/win32_error.h"
 #include "core/ini_text.h"
+#include "core/text.h"
 
 namespace zirk {
 
@@ -13,7 +14,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
     std::optional<std::string> value;
     try {
         if (const std::optional<std::string> bytes = ReadSharedFile(path_)) {
-            value = IniValue(*bytes, section, key);
+            value = IniValue(Cp1251OrUnicodeFileText(*bytes), section, key);
         }
     } catch (const Win32Error&) {
         // The profile reader gives the default for a file it cannot read.
@@ -33,12 +34,15 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const std::optional<std::string> bytes = ReadSharedFile(path_);
-    const std::string content = bytes.value_or(std::string());
+    const std::string content = bytes ? Cp1251OrUnicodeFileText(*bytes) : std::string();
     const std::string updated = WithIniValue(content, section, key, value);
     if (bytes && updated == content) {
         return;
     }
-    WriteFileReplacing(path_, updated);
+    // A file once in the Unicode form stays in it; a 1251 file changes to it
+    // only when a value needs a letter that 1251 lacks.
+    WriteFileReplacing(path_, bytes && HasUtf16LeMark(*bytes) ? Utf8ToUtf16LeFile(updated)
+                                                              : Cp1251OrUnicodeFile(updated));
 }
 
 }  // namespace zirk

@@ -1,6 +1,8 @@
 // An ini file read and written on its bytes by the profile functions' rules
-// (core/ini_text.h): its texts are Windows-1251 whatever the system's code
-// page, which the profile functions would use instead.
+// (core/ini_text.h). Its bytes are Windows-1251 whatever the system's code
+// page (which the profile functions would use instead), or, when a value
+// needs a letter that 1251 lacks, the Unicode form the profile functions
+// know: UTF-16LE with a byte-order mark. Either form is read.
 #pragma once
 
 #include <string>

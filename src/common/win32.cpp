@@ -8,13 +8,13 @@
 
 namespace zirk {
 
-std::wstring Wide(std::string_view text1251) {
-    const std::u16string utf16 = Cp1251ToUtf16(text1251);
+std::wstring Wide(std::string_view text) {
+    const std::u16string utf16 = Utf8ToUtf16(text);
     return std::wstring(utf16.begin(), utf16.end());
 }
 
 std::string Narrow(std::wstring_view text) {
-    return Utf16ToCp1251(
+    return Utf16ToUtf8(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
@@ -32,7 +32,7 @@ std::string SystemMessage(std::uint32_t code) {
         text.pop_back();
     }
     if (text.empty()) {
-        return Ru("Системная ошибка ") + std::to_string(code);
+        return std::string("Системная ошибка ") + std::to_string(code);
     }
     return Narrow(text);
 }

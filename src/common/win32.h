@@ -22,9 +22,10 @@
 
 namespace zirk {
 
-// Program text (Windows-1251) to the W functions' UTF-16 and back. wchar_t
-// is 16 bits on Windows, so the core's u16string converts one to one.
-std::wstring Wide(std::string_view text1251);
+// Program text (UTF-8) to the W functions' UTF-16 and back, without loss:
+// the one place where texts cross into the system. wchar_t is 16 bits on
+// Windows, so the core's u16string converts one to one.
+std::wstring Wide(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
 }  // namespace zirk

@@ -1,5 +1,5 @@
 // The exception the Win32 layer throws where an operation must not fail
-// silently: the system's error code and its message text in Windows-1251.
+// silently: the system's error code and its message text.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ private:
     std::string operation_;
 };
 
-// The system's message text for an error code, in Windows-1251, without
+// The system's message text for an error code, without
 // the trailing line break.
 std::string SystemMessage(std::uint32_t code);
 

@@ -70,7 +70,7 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
                 break;  // only the first section of that name counts
             }
             const std::string_view name = TrimIniBlanks(text.substr(1, close - 1));
-            inside = !name.empty() && EqualsNoCase1251(name, section);
+            inside = !name.empty() && EqualsNoCase(name, section);
             if (inside) {
                 place.sectionFound = true;
                 place.afterSection = next;
@@ -83,7 +83,7 @@ KeyPlace FindKey(std::string_view content, std::string_view section, std::string
         place.afterSection = next;
         const std::size_t equals = text.find('=');
         const std::string_view name = TrimIniBlanks(text.substr(0, equals));
-        if (!EqualsNoCase1251(name, key)) {
+        if (!EqualsNoCase(name, key)) {
             continue;
         }
         place.keyFound = true;
@@ -160,7 +160,11 @@ std::optional<std::string> IniValue(std::string_view content, std::string_view s
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return std::string(value.substr(0, kValueLimit));
+    // The limit counts the profile functions' 16-bit characters.
+    const std::u16string units = Utf8ToUtf16(value);
+    if (units.size() <= kValueLimit)
+        return std::string(value);
+    return Utf16ToUtf8(std::u16string_view(units).substr(0, kValueLimit));
 }
 
 std::string WithIniValue(std::string_view content, std::string_view section, std::string_view key,

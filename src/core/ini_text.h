@@ -1,5 +1,6 @@
-// Ini files on their bytes, by the rules of the system's profile functions,
-// so that their texts stay Windows-1251 whatever the process code page.
+// Ini files' texts, by the rules of the system's profile functions. The
+// content is the file's text (UTF-8) after its code page was decoded
+// (common/ini.h).
 #pragma once
 
 #include <optional>
@@ -15,7 +16,7 @@ std::optional<int> ParseProfileInt(std::string_view value);
 
 // The value of a key as the profile reader returns it: from the first
 // section of that name only, the first key of that name in it (names
-// compared without regard to case, 1251 letters included, and without the
+// compared without regard to case, Cyrillic letters included, and without the
 // blanks around them), blanks around dropped, one pair of enclosing double
 // or single quotes removed, at most 2047 characters. CR LF, LF and CR alone
 // end a line. nullopt when the section or the key is missing, or the key's

@@ -35,25 +35,25 @@ std::string InstallerSettingsPath(std::string_view exePath) {
 void FillProductParams(InstallParams& params, const InstallerFolders& folders,
                        std::string_view exeFileName) {
     params.ProductName = "Zirk Studio";
-    params.ProductKind = Ru("система");
-    params.ProductKindGen = Ru("системы");
-    params.InstallTitle = Ru("Установка ") + params.ProductName;
+    params.ProductKind = std::string("система");
+    params.ProductKindGen = std::string("системы");
+    params.InstallTitle = std::string("Установка ") + params.ProductName;
     params.ProgramGroup = "\\Zirk Studio";
 
     params.DataFileName = DataFileNameFor(exeFileName);
     params.VolumeCount = 1;
 
     params.OldVersionMarker = folders.ProgramFilesDir + "\\ZIRK\\UNINST.ZIRK";
-    params.OldVersionMessage =
-        Ru("Перед установкой данной версии системы Zirk Studio необходимо удалить ранее "
-           "установленную версию (команда \"Пуск | Программы | Zirk Studio | Удаление Zirk "
-           "Studio\").");
+    params.OldVersionMessage = std::string(
+        "Перед установкой данной версии системы Zirk Studio необходимо удалить ранее "
+        "установленную версию (команда \"Пуск | Программы | Zirk Studio | Удаление Zirk "
+        "Studio\").");
 
     params.RequiredFiles.clear();
-    params.BaseVersionMessage =
-        Ru("Для успешной установки системы Zirk Studio необходимо, чтобы в указанном каталоге уже "
-           "была установлена базовая версия системы Zirk Studio.\r\nВ каталоге \"%InstallDir%\" "
-           "данная версия не обнаружена.");
+    params.BaseVersionMessage = std::string(
+        "Для успешной установки системы Zirk Studio необходимо, чтобы в указанном каталоге уже "
+        "была установлена базовая версия системы Zirk Studio.\r\nВ каталоге \"%InstallDir%\" "
+        "данная версия не обнаружена.");
 
     params.KeptFiles = {"RESULTS.QRX", "XL.INI", "QRX.INI", "ZIRK.INI"};
     params.CreateFolders = {"C:\\ZIRKWork"};
@@ -63,15 +63,15 @@ void FillProductParams(InstallParams& params, const InstallerFolders& folders,
     params.PostInstallParams.clear();
     params.PostInstallDir = "%InstallDir%";
     params.PostInstallNotice =
-        Ru("\r\nПосле закрытия этого окна будет запущена программа настройки ") +
+        std::string("\r\nПосле закрытия этого окна будет запущена программа настройки ") +
         params.ProductName + ".";
 
     params.UninstallLogName = "zirk.log";
     params.UninstallTexts = {
-        Ru("Удаление Zirk Studio"),
-        Ru("Удалить систему Zirk Studio и связанные с ней компоненты?"),
-        Ru("Система Zirk Studio полностью удалена."),
-        Ru("Система Zirk Studio удалена, за исключением следующих файлов:"),
+        std::string("Удаление Zirk Studio"),
+        std::string("Удалить систему Zirk Studio и связанные с ней компоненты?"),
+        std::string("Система Zirk Studio полностью удалена."),
+        std::string("Система Zirk Studio удалена, за исключением следующих файлов:"),
     };
     params.UninstallExtras.clear();
 
@@ -87,12 +87,15 @@ void FillProductParams(InstallParams& params, const InstallerFolders& folders,
     const std::string group = folders.ProgramsMenuDir + params.ProgramGroup;
     params.LinkTable = {
         {uninstaller, logArgument, folders.SystemDir, "%InstallDir%\\UNINST", "ZIRKUninstall"},
-        {uninstaller, logArgument, folders.SystemDir, group, Ru("Удаление Zirk Studio")},
-        {"%InstallDir%\\ZIRKSetup.exe", "", "%InstallDir%", group, Ru("Настройка Zirk Studio")},
+        {uninstaller, logArgument, folders.SystemDir, group, std::string("Удаление Zirk Studio")},
+        {"%InstallDir%\\ZIRKSetup.exe", "", "%InstallDir%", group,
+         std::string("Настройка Zirk Studio")},
         {"%InstallDir%\\ZirkQRX.exe", "", "%InstallDir%", group, "Zirk Studio"},
-        {"%InstallDir%\\readme.txt", "", "%InstallDir%", group, Ru("Информация о Zirk Studio")},
+        {"%InstallDir%\\readme.txt", "", "%InstallDir%", group,
+         std::string("Информация о Zirk Studio")},
         {"%InstallDir%\\ZirkQRX.exe", "", "%InstallDir%", folders.DesktopDir, "Zirk Studio"},
-        {"%InstallDir%\\XL4.pdf", "", "%InstallDir%", group, Ru("PDF-версия задачника Exerlo")},
+        {"%InstallDir%\\XL4.pdf", "", "%InstallDir%", group,
+         std::string("PDF-версия задачника Exerlo")},
     };
 }
 
@@ -169,9 +172,9 @@ void ExpandForExtraction(InstallParams& params, std::string_view installDir,
 
 namespace {
 
-bool ContainsNoCase1251(const std::vector<std::string>& list, std::string_view name) {
+bool ContainsNoCase(const std::vector<std::string>& list, std::string_view name) {
     for (const std::string& entry : list) {
-        if (EqualsNoCase1251(entry, name)) {
+        if (EqualsNoCase(entry, name)) {
             return true;
         }
     }
@@ -183,7 +186,7 @@ bool ContainsNoCase1251(const std::vector<std::string>& list, std::string_view n
 std::vector<bool> InitialComponentChecks(const InstallParams& params) {
     std::vector<bool> checked;
     for (const std::string& dir : params.ComponentDirs) {
-        checked.push_back(!ContainsNoCase1251(params.ExcludeDirs, dir));
+        checked.push_back(!ContainsNoCase(params.ExcludeDirs, dir));
     }
     return checked;
 }
@@ -193,12 +196,12 @@ std::vector<std::string> BuildExcludedTopDirs(const InstallParams& params,
     std::vector<std::string> excluded;
     for (std::size_t i = 0; i < params.ComponentDirs.size(); ++i) {
         if (i < checked.size() && !checked[i]) {
-            excluded.push_back(Upper1251(params.ComponentDirs[i]));
+            excluded.push_back(UpperText(params.ComponentDirs[i]));
         }
     }
     for (const std::string& name : params.ExcludeDirs) {
-        if (!ContainsNoCase1251(params.ComponentDirs, name)) {
-            excluded.push_back(Upper1251(name));
+        if (!ContainsNoCase(params.ComponentDirs, name)) {
+            excluded.push_back(UpperText(name));
         }
     }
     return excluded;

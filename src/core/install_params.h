@@ -92,7 +92,7 @@ struct InstallParams {
     std::string SetupParams;
     std::vector<std::string> ExcludeDirs;  // as written, at most kMaxExcludeDirs
 
-    // Upper-cased (1251) top-level archive folders not to install; built
+    // Upper-cased (UpperText) top-level archive folders not to install; built
     // when Install is pressed.
     std::vector<std::string> ExcludedTopDirs;
 
@@ -148,12 +148,12 @@ void ExpandForExtraction(InstallParams& params, std::string_view installDir,
                          std::string_view sourceDir);
 
 // Initial check marks of the component list: checked unless the component's
-// folder equals (1251 case rules) one of the ExcludeDirs.
+// folder equals (case ignored) one of the ExcludeDirs.
 std::vector<bool> InitialComponentChecks(const InstallParams& params);
 
 // ExcludedTopDirs when Install is pressed: the upper-cased folders of the
 // unchecked components in list order, then every ExcludeDirs entry that
-// names no component, upper-cased (1251 case rules).
+// names no component, upper-cased (case ignored).
 std::vector<std::string> BuildExcludedTopDirs(const InstallParams& params,
                                               const std::vector<bool>& checked);
 

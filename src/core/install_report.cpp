@@ -23,9 +23,9 @@ std::string Paragraph(std::string_view heading, const std::vector<std::string>& 
 }
 
 std::string GroupSentence(const InstallParams& params) {
-    return Ru("Ярлыки ") + params.ProductKindGen + " " + params.ProductName +
-           Ru(" помещены в группу \"") + ProgramGroupDisplayName(params.ProgramGroup) +
-           Ru("\" раздела \"Программы\" меню \"Пуск\".");
+    return std::string("Ярлыки ") + params.ProductKindGen + " " + params.ProductName +
+           std::string(" помещены в группу \"") + ProgramGroupDisplayName(params.ProgramGroup) +
+           std::string("\" раздела \"Программы\" меню \"Пуск\".");
 }
 
 }  // namespace
@@ -38,20 +38,20 @@ std::string ProgramGroupDisplayName(std::string_view programGroup) {
 }
 
 std::string GroupFailureText(std::string_view programGroup) {
-    return Ru("Не удалось создать программную группу \"") + ProgramGroupDisplayName(programGroup) +
-           "\".\r\n";
+    return std::string("Не удалось создать программную группу \"") +
+           ProgramGroupDisplayName(programGroup) + "\".\r\n";
 }
 
 std::string FailedUpdatesParagraph(const std::vector<std::string>& paths) {
-    return Paragraph(Ru("Не удалось обновить следующие файлы: \r\n"), paths);
+    return Paragraph(std::string("Не удалось обновить следующие файлы: \r\n"), paths);
 }
 
 std::string FailedCreationsParagraph(const std::vector<std::string>& paths) {
-    return Paragraph(Ru("Не удалось создать следующие файлы: \r\n"), paths);
+    return Paragraph(std::string("Не удалось создать следующие файлы: \r\n"), paths);
 }
 
 std::string FailedLinksParagraph(const std::vector<std::string>& paths) {
-    return Paragraph(Ru("Не удалось создать следующие ярлыки: \r\n"), paths);
+    return Paragraph(std::string("Не удалось создать следующие ярлыки: \r\n"), paths);
 }
 
 CompletionReport BuildCompletionReport(const InstallParams& params, const InstallFailures& failures,
@@ -67,7 +67,7 @@ CompletionReport BuildCompletionReport(const InstallParams& params, const Instal
     CompletionReport report;
     std::string& text = report.Text;
     if (problems) {
-        text = Ru("Установка ") + kindGen + " " + product + Ru(" завершена.\r\n");
+        text = std::string("Установка ") + kindGen + " " + product + std::string(" завершена.\r\n");
         if (failures.GroupFailed) {
             // The group's shortcuts failed with it: the group sentence says it.
             text += FailedUpdatesParagraph(failures.FailedUpdates);
@@ -81,12 +81,14 @@ CompletionReport BuildCompletionReport(const InstallParams& params, const Instal
             text += FailedCreationsParagraph(failures.FailedCreations);
             text += FailedLinksParagraph(failures.FailedLinks);
         }
-        text += Ru("Из-за указанных проблем ") + kind + " " + product +
-                Ru(" может работать не вполне корректно.\r\n");
-        text += Ru("Рекомендуется перезагрузить компьютер и повторно выполнить установку ") +
-                kindGen + " " + product + ".";
+        text += std::string("Из-за указанных проблем ") + kind + " " + product +
+                std::string(" может работать не вполне корректно.\r\n");
+        text +=
+            std::string("Рекомендуется перезагрузить компьютер и повторно выполнить установку ") +
+            kindGen + " " + product + ".";
     } else {
-        text = Ru("Установка ") + kindGen + " " + product + Ru(" успешно завершена.");
+        text = std::string("Установка ") + kindGen + " " + product +
+               std::string(" успешно завершена.");
         if (groupShown) {
             text += "\r\n" + GroupSentence(params);
         }

@@ -1,5 +1,5 @@
 // The installer's path macros.
-// All texts are Windows-1251; macro names match with ASCII case rules.
+// Macro names match with ASCII case rules.
 #pragma once
 
 #include <string>

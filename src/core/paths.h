@@ -1,4 +1,4 @@
-// Windows paths as Windows-1251 text: their parts, trailing backslashes,
+// Windows paths as text (UTF-8): their parts, trailing backslashes,
 // joining, and the first drive that holds something.
 #pragma once
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
+#include <stdexcept>
 
 #include "core/text.h"
 
@@ -122,7 +124,35 @@ int DigitsValue(std::string_view digits) {
     return value;
 }
 
+// Program text in the file's 1251 form, which ToCp866 then stores; callers
+// refuse a text that does not fit before it gets here (FitsResultsFile).
+std::string ResultsText1251(std::string_view text) {
+    std::optional<std::string> bytes = Utf8ToCp1251(text);
+    if (!bytes)
+        throw std::invalid_argument("a results-file text holds a letter the file cannot store");
+    return std::move(*bytes);
+}
+
 }  // namespace
+
+bool FitsResultsFile(std::string_view text) {
+    return Utf8ToCp1251(text).has_value();
+}
+
+std::string LettersResultsFileLacks(std::string_view text) {
+    std::string lacking;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = pos + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        const std::string_view letter = text.substr(pos, end - pos);
+        if (!FitsResultsFile(letter) && lacking.find(letter) == std::string::npos)
+            lacking += letter;
+        pos = end;
+    }
+    return lacking;
+}
 
 std::string ToCp866(std::string_view text) {
     std::string result(text);
@@ -246,7 +276,7 @@ UnscrambledRecord UnscrambleRecord(std::string_view recordText, int recordNumber
 }
 
 OwnerFields ParseOwnerRecord(std::string_view recordText) {
-    const std::string text = Trim(FromCp866(recordText));
+    const std::string text = Cp1251ToUtf8(Trim(FromCp866(recordText)));
     const std::size_t bar = text.rfind('|');
     if (bar == std::string::npos)
         return {text, kDefaultResultsNumber, {}};
@@ -268,8 +298,8 @@ bool IsValidResultsNumber(int number) {
 }
 
 std::string OwnerRecordText(const OwnerFields& fields) {
-    return PadRecordText(
-        ToCp866(fields.owner + "|" + std::to_string(fields.number) + UpperAscii(fields.envCode)));
+    return PadRecordText(ToCp866(ResultsText1251(
+        fields.owner + "|" + std::to_string(fields.number) + UpperAscii(fields.envCode))));
 }
 
 std::string StampedOwnerRecordText(std::string_view storedText, int number,
@@ -312,7 +342,7 @@ std::string RandomDigits(RandomGenerator& random) {
 std::string IdentityText(std::string_view owner, RandomGenerator& random) {
     // A longer owner would push the tail past what the scrambler keeps and
     // make the record unreadable.
-    std::string text = "T3" + std::string(owner.substr(0, kIdentityOwnerLength));
+    std::string text = "T3" + ResultsText1251(owner).substr(0, kIdentityOwnerLength);
     text.resize(kIdentityOwnerEnd, ' ');
     text += std::to_string(100 + random.Below(900));
     text += std::string(12, ' ');
@@ -322,13 +352,20 @@ std::string IdentityText(std::string_view owner, RandomGenerator& random) {
 }
 
 std::string FolderRecordText(std::string_view shortFolder, std::string_view longFolder) {
-    const std::string text = ToCp866(shortFolder.empty() ? longFolder : shortFolder);
-    return text.size() > kRecordTextSize ? std::string(kRecordTextSize, ' ') : PadRecordText(text);
+    // A name the file cannot hold counts as one that does not fit: the
+    // record says "unknown" rather than a wrong folder.
+    std::optional<std::string> bytes = Utf8ToCp1251(shortFolder.empty() ? longFolder : shortFolder);
+    if (!bytes && !shortFolder.empty())
+        bytes = Utf8ToCp1251(longFolder);
+    if (!bytes || bytes->size() > kRecordTextSize)
+        return std::string(kRecordTextSize, ' ');
+    return PadRecordText(ToCp866(*bytes));
 }
 
 std::string BuildResultsHeader(std::string_view owner, std::string_view suffix,
                                std::string_view folderRecordText, RandomGenerator& random) {
-    std::string header = MakeRecord(PadRecordText(ToCp866(owner) + std::string(suffix)));
+    std::string header =
+        MakeRecord(PadRecordText(ToCp866(ResultsText1251(owner)) + std::string(suffix)));
     header += MakeRecord(folderRecordText);
     header += MakeRecord(ScrambleRecord(IdentityText(owner, random), kIdentityRecordNumber));
     return header;
@@ -340,7 +377,7 @@ std::string IdentityOwner(std::string_view record) {
     const UnscrambledRecord identity = UnscrambleRecord(RecordText(record), kIdentityRecordNumber);
     if (!identity.valid || identity.text.size() < kIdentityOwnerEnd)
         return {};
-    return identity.text.substr(2, kIdentityOwnerLength);
+    return Cp1251ToUtf8(identity.text.substr(2, kIdentityOwnerLength));
 }
 
 }  // namespace zirk

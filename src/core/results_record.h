@@ -26,6 +26,14 @@ inline constexpr int kIdentityRecordNumber = 2;
 // Number of the owner record when none valid is stored.
 inline constexpr int kDefaultResultsNumber = 10;
 
+// Texts of the file are program text (UTF-8) outside this codec and its
+// Windows-1251 form inside, which ToCp866 stores. A text with a letter that
+// 1251 lacks cannot be stored: callers refuse it at input (FitsResultsFile);
+// the codec throws std::invalid_argument for one that slips through.
+bool FitsResultsFile(std::string_view text);
+// The distinct letters of text that the file cannot store, in order.
+std::string LettersResultsFileLacks(std::string_view text);
+
 // Windows-1251 <-> code page 866 for the Cyrillic letters only; every other
 // byte stays. Lossy on purpose, as the exercise collection reads it: a 1251
 // character from 128 to 175 other than Ё is stored unchanged and comes back as
@@ -51,7 +59,7 @@ std::string ShuffleText(std::string_view text);
 std::string UnshuffleText(std::string_view text);
 
 struct UnscrambledRecord {
-    std::string text;  // in Windows-1251; unchanged when the length is wrong
+    std::string text;  // the 1251 form; unchanged when the length is wrong
     bool valid = false;
 };
 UnscrambledRecord UnscrambleRecord(std::string_view recordText, int recordNumber);
@@ -102,12 +110,13 @@ private:
 // 16 decimal digits, each drawn uniformly.
 std::string RandomDigits(RandomGenerator& random);
 
-// The unscrambled identity text for an owner (Windows-1251, 76 characters).
+// The unscrambled identity text for an owner (the 1251 form, 76 characters).
 std::string IdentityText(std::string_view owner, RandomGenerator& random);
 
 // The folder record's text from the setup's folder (without its trailing
 // backslash) in short form, or empty when the system gave none, and in long
-// form: code page 866, padded to 78; 78 spaces when the text does not fit.
+// form: code page 866, padded to 78; 78 spaces when neither form fits (too
+// long, or a letter the file cannot hold).
 std::string FolderRecordText(std::string_view shortFolder, std::string_view longFolder);
 
 // The three header records of a new results file (237 bytes): owner + suffix,

@@ -38,7 +38,7 @@ inline constexpr std::size_t kMaxUserNameLength = 25;
 std::string CutText(std::string_view text, std::size_t count);
 
 // The user name from the system's login name; "ZIRK User" when the system
-// gave none.
+// gave none or one with a letter that results files cannot hold.
 std::string UserNameFromLogin(const std::optional<std::string>& login);
 
 }  // namespace zirk

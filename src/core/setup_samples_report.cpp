@@ -24,9 +24,9 @@ std::string FailureLine(const std::vector<std::string>& names, const char* liste
         return {};
     }
     if (names.size() <= kMaxListedSamples) {
-        return "\r\n" + Ru(listed) + JoinNames(names) + ".";
+        return "\r\n" + std::string(listed) + JoinNames(names) + ".";
     }
-    return "\r\n" + Ru(counted) + std::to_string(names.size()) + ".";
+    return "\r\n" + std::string(counted) + std::to_string(names.size()) + ".";
 }
 
 }  // namespace
@@ -35,23 +35,26 @@ SamplesReport MakeSamplesReport(const std::vector<std::string>& files,
                                 const std::vector<std::string>& failedFolders,
                                 const std::vector<std::string>& failedFiles) {
     if (!failedFolders.empty() || !failedFiles.empty()) {
-        return {true,
-                Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.") +
-                    FailureLine(failedFolders, "Не удалось создать каталоги: ",
-                                "Количество каталогов, которые не удалось создать: ") +
-                    FailureLine(failedFiles, "Не удалось скопировать файлы: ",
-                                "Количество файлов, которые не удалось скопировать: ")};
+        return {
+            true,
+            std::string("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.") +
+                FailureLine(failedFolders, "Не удалось создать каталоги: ",
+                            "Количество каталогов, которые не удалось создать: ") +
+                FailureLine(failedFiles, "Не удалось скопировать файлы: ",
+                            "Количество файлов, которые не удалось скопировать: ")};
     }
     if (files.empty()) {
-        return {false, Ru("Данный дистрибутивный набор не содержит примеров программ.")};
+        return {false, std::string("Данный дистрибутивный набор не содержит примеров программ.")};
     }
     if (files.size() <= kMaxListedSamples) {
-        return {false, Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n") +
-                           JoinNames(files) + "."};
+        return {false,
+                std::string("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n") +
+                    JoinNames(files) + "."};
     }
-    return {false, Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
-                      "Количество файлов с примерами: ") +
-                       std::to_string(files.size()) + "."};
+    return {false,
+            std::string("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
+                        "Количество файлов с примерами: ") +
+                std::to_string(files.size()) + "."};
 }
 
 }  // namespace zirk

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace zirk {
 namespace {
@@ -49,78 +50,99 @@ constexpr std::array<char16_t, 128> kCp866High = {
 };
 
 constexpr char16_t Cp1251Char(unsigned char byte) {
-    return byte < 0x80 ? char16_t{byte} : kCp1251High[byte - 0x80];
+    if (byte < 0x80)
+        return byte;
+    // The unassigned byte maps to the same C1 code point Windows gives it.
+    const char16_t c = kCp1251High[byte - 0x80];
+    return c == kNone ? char16_t{0x0098} : c;
 }
 
-// Simple Unicode upper-case mapping for the letters 1251 can hold.
-constexpr char32_t UnicodeUpper(char32_t c) {
-    if (c >= U'a' && c <= U'z') {
-        return c - 0x20;
-    }
-    if (c >= 0x0430 && c <= 0x044F) {  // а..я
-        return c - 0x20;
-    }
-    if (c >= 0x0450 && c <= 0x045F) {  // ѐ..џ
-        return c - 0x50;
-    }
-    if (c == 0x0491) {  // ґ
-        return 0x0490;
-    }
-    return c;
+constexpr char16_t Cp866Char(unsigned char byte) {
+    return byte < 0x80 ? char16_t{byte} : kCp866High[byte - 0x80];
 }
 
-constexpr std::array<unsigned char, 256> MakeUpperTable() {
-    std::array<unsigned char, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        table[b] = static_cast<unsigned char>(b);
-        const char16_t c = Cp1251Char(static_cast<unsigned char>(b));
-        if (c == kNone) {
-            continue;
-        }
-        const char32_t upper = UnicodeUpper(c);
-        if (upper == c) {
-            continue;
-        }
-        for (int u = 0; u < 256; ++u) {
-            if (Cp1251Char(static_cast<unsigned char>(u)) == upper) {
-                table[b] = static_cast<unsigned char>(u);
-                break;
-            }
-        }
-    }
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> kUpper1251 = MakeUpperTable();
-
-// The byte of a character in 1251, or -1 when the code page has none.
-// U+0098 stands for the unassigned byte, as Windows maps it.
-int UnicodeToCp1251(char32_t c) {
-    if (c < 0x80) {
+// The byte of a character in a code page's upper half, or -1.
+int ByteOf(const std::array<char16_t, 128>& high, char32_t c) {
+    if (c < 0x80)
         return static_cast<int>(c);
-    }
-    if (c == 0x0098) {
-        return 0x98;
-    }
-    if (c >= 0x0410 && c <= 0x044F) {  // А..я, the bulk of every text
-        return static_cast<int>(c - 0x0410 + 0xC0);
-    }
-    for (int i = 0; i < 64; ++i) {
-        if (kCp1251High[i] == c) {
+    for (int i = 0; i < 128; ++i) {
+        if (high[i] == c)
             return 0x80 + i;
-        }
     }
     return -1;
+}
+
+int Cp1251Byte(char32_t c) {
+    if (c >= 0x0410 && c <= 0x044F)  // А..я, the bulk of every text
+        return static_cast<int>(c - 0x0410 + 0xC0);
+    if (c == 0x0098)
+        return 0x98;
+    return ByteOf(kCp1251High, c);
+}
+
+// Pairs of capital and small letter at even and odd code points.
+constexpr bool InPairedRange(char32_t c) {
+    return (c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) ||
+           (c >= 0x014A && c <= 0x0177) || (c >= 0x0182 && c <= 0x0185) ||
+           (c >= 0x01A0 && c <= 0x01A5) || (c >= 0x01DE && c <= 0x01EF) ||
+           (c >= 0x01F8 && c <= 0x021F) || (c >= 0x0222 && c <= 0x0233) ||
+           (c >= 0x03D8 && c <= 0x03EF) || (c >= 0x0460 && c <= 0x0481) ||
+           (c >= 0x048A && c <= 0x04BF) || (c >= 0x04D0 && c <= 0x052F) ||
+           (c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF);
+}
+
+// Pairs at odd and even code points.
+constexpr bool InOddPairedRange(char32_t c) {
+    return (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E) ||
+           (c >= 0x01CD && c <= 0x01DC) || (c >= 0x04C1 && c <= 0x04CE);
+}
+
+// Small letters whose capital is not beside them, as the system maps them.
+constexpr std::pair<char16_t, char16_t> kIrregularCapitals[] = {
+    {0x00FF, 0x0178}, {0x0180, 0x0243}, {0x0188, 0x0187}, {0x018C, 0x018B}, {0x0192, 0x0191},
+    {0x0195, 0x01F6}, {0x0199, 0x0198}, {0x019A, 0x023D}, {0x019E, 0x0220}, {0x01A8, 0x01A7},
+    {0x01AD, 0x01AC}, {0x01B0, 0x01AF}, {0x01B4, 0x01B3}, {0x01B6, 0x01B5}, {0x01B9, 0x01B8},
+    {0x01BD, 0x01BC}, {0x01BF, 0x01F7}, {0x01C6, 0x01C4}, {0x01C9, 0x01C7}, {0x01CC, 0x01CA},
+    {0x01DD, 0x018E}, {0x01F3, 0x01F1}, {0x01F5, 0x01F4}, {0x023C, 0x023B}, {0x023F, 0x2C7E},
+    {0x0240, 0x2C7F}, {0x0242, 0x0241}, {0x0247, 0x0246}, {0x0249, 0x0248}, {0x024B, 0x024A},
+    {0x024D, 0x024C}, {0x024F, 0x024E}, {0x0259, 0x018F}, {0x0371, 0x0370}, {0x0373, 0x0372},
+    {0x0377, 0x0376}, {0x037B, 0x03FD}, {0x037C, 0x03FE}, {0x037D, 0x03FF}, {0x03AC, 0x0386},
+    {0x03AD, 0x0388}, {0x03AE, 0x0389}, {0x03AF, 0x038A}, {0x03CC, 0x038C}, {0x03CD, 0x038E},
+    {0x03CE, 0x038F}, {0x03D7, 0x03CF}, {0x03F2, 0x03F9}, {0x03F3, 0x037F}, {0x03F8, 0x03F7},
+    {0x03FB, 0x03FA}, {0x04CF, 0x04C0},
+};
+
+char32_t UpperChar(char32_t c) {
+    if (c < 0x80)
+        return c >= U'a' && c <= U'z' ? c - 0x20 : c;
+    if ((c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) ||
+        (c >= 0x03B1 && c <= 0x03CB && c != 0x03C2) || (c >= 0x0430 && c <= 0x044F) ||
+        (c >= 0xFF41 && c <= 0xFF5A))
+        return c - 0x20;
+    if (c >= 0x0450 && c <= 0x045F)  // ѐ..џ
+        return c - 0x50;
+    if (c >= 0x0561 && c <= 0x0586)  // Armenian
+        return c - 0x30;
+    if (InPairedRange(c))
+        return c & ~char32_t{1};
+    if (InOddPairedRange(c))
+        return c % 2 == 0 ? c - 1 : c;
+    for (const auto& [small, capital] : kIrregularCapitals) {
+        if (small == c)
+            return capital;
+    }
+    return c;
 }
 
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-// Decodes one UTF-8 character at text[pos]; returns false for an invalid
-// sequence (overlong, surrogate, beyond U+10FFFF, truncated) and then
-// advances by one byte.
-bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& out) {
+// Decodes one UTF-8 character at text[pos]. Invalid sequences (overlong,
+// beyond U+10FFFF, truncated) give false and advance by one byte; an encoded
+// surrogate gives false too unless allowSurrogates.
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& out,
+                bool allowSurrogates = false) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     int extra = 0;
@@ -158,7 +180,7 @@ bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& out) {
         }
         c = (c << 6) | (next & 0x3F);
     }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c < min || c > 0x10FFFF || (!allowSurrogates && c >= 0xD800 && c <= 0xDFFF)) {
         ++pos;
         return false;
     }
@@ -173,11 +195,44 @@ void AppendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// Every character of a valid UTF-8 text mapped to a byte; nullopt when one
+// has none.
+template <typename ToByte>
+std::optional<std::string> Encode(std::string_view text, ToByte toByte) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = 0;
+        if (!DecodeUtf8(text, pos, c))
+            return std::nullopt;
+        const int b = toByte(c);
+        if (b < 0)
+            return std::nullopt;
+        out += static_cast<char>(b);
+    }
+    return out;
+}
+
+template <typename ToChar>
+std::string Decode(std::string_view bytes, ToChar toChar) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char b : bytes)
+        AppendUtf8(out, toChar(static_cast<unsigned char>(b)));
+    return out;
 }
 
 }  // namespace
@@ -192,25 +247,23 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-std::string Upper1251(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(kUpper1251[static_cast<unsigned char>(c)]);
+std::string UpperText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        char32_t c = 0;
+        if (DecodeUtf8(text, pos, c, true))
+            AppendUtf8(out, UpperChar(c));
+        else
+            out.append(text.substr(start, pos - start));
     }
     return out;
 }
 
-bool EqualsNoCase1251(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kUpper1251[static_cast<unsigned char>(a[i])] !=
-            kUpper1251[static_cast<unsigned char>(b[i])]) {
-            return false;
-        }
-    }
-    return true;
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return UpperText(a) == UpperText(b);
 }
 
 std::string TrimLeft(std::string_view text) {
@@ -251,40 +304,37 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-std::u16string Cp1251ToUtf16(std::string_view text) {
+std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const char16_t u = Cp1251Char(static_cast<unsigned char>(c));
-        // The unassigned byte maps to the same C1 code point Windows gives it.
-        out += u == kNone ? char16_t{0x0098} : u;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = 0;
+        if (!DecodeUtf8(text, pos, c, true))
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
     }
     return out;
 }
 
-std::string Utf16ToCp1251(std::u16string_view text, bool* lossless) {
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
-    bool all = true;
+    out.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
-            ++i;  // one character beyond the BMP: one '?'
-            out += '?';
-            all = false;
-            continue;
-        }
-        const int b = UnicodeToCp1251(u);
-        if (b < 0) {
-            out += '?';
-            all = false;
+            AppendUtf8(out, 0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
         } else {
-            out += static_cast<char>(b);
+            AppendUtf8(out, u);  // a lone surrogate keeps its three-byte form
         }
-    }
-    if (lossless != nullptr) {
-        *lossless = all;
     }
     return out;
 }
@@ -300,64 +350,56 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Utf8ToCp1251(std::string_view text, bool* ok) {
-    std::string out;
-    out.reserve(text.size());
-    bool all = true;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t c = 0;
-        const int b = DecodeUtf8(text, pos, c) ? UnicodeToCp1251(c) : -1;
-        if (b < 0) {
-            out += '?';
-            all = false;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    if (ok != nullptr) {
-        *ok = all;
+std::string Cp1251ToUtf8(std::string_view bytes) {
+    return Decode(bytes, Cp1251Char);
+}
+
+std::optional<std::string> Utf8ToCp1251(std::string_view text) {
+    return Encode(text, Cp1251Byte);
+}
+
+std::string Cp866ToUtf8(std::string_view bytes) {
+    return Decode(bytes, Cp866Char);
+}
+
+std::optional<std::string> Utf8ToCp866(std::string_view text) {
+    return Encode(text, [](char32_t c) { return ByteOf(kCp866High, c); });
+}
+
+bool HasUtf16LeMark(std::string_view bytes) {
+    return bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+}
+
+std::string Utf8ToUtf16LeFile(std::string_view text) {
+    const std::u16string units = Utf8ToUtf16(text);
+    std::string out = "\xFF\xFE";
+    out.reserve(2 + units.size() * 2);
+    for (char16_t u : units) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
     }
     return out;
 }
 
-std::string Cp1251ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        const char16_t u = Cp1251Char(static_cast<unsigned char>(c));
-        AppendUtf8(out, u == kNone ? char32_t{0x0098} : char32_t{u});
+std::string Utf16LeFileToUtf8(std::string_view bytes) {
+    if (HasUtf16LeMark(bytes))
+        bytes.remove_prefix(2);
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     }
-    return out;
+    return Utf16ToUtf8(units);
 }
 
-std::string Cp866ToCp1251(std::string_view text, bool* ok) {
-    std::string out;
-    out.reserve(text.size());
-    bool all = true;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const int b = byte < 0x80 ? byte : UnicodeToCp1251(kCp866High[byte - 0x80]);
-        if (b < 0) {
-            out += '?';
-            all = false;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    if (ok != nullptr) {
-        *ok = all;
-    }
-    return out;
+std::string Cp1251OrUnicodeFile(std::string_view text) {
+    if (auto bytes = Utf8ToCp1251(text))
+        return std::move(*bytes);
+    return Utf8ToUtf16LeFile(text);
 }
 
-std::string Ru(std::string_view utf8) {
-    bool ok = false;
-    std::string out = Utf8ToCp1251(utf8, &ok);
-    if (!ok) {
-        throw std::invalid_argument("text not representable in Windows-1251");
-    }
-    return out;
+std::string Cp1251OrUnicodeFileText(std::string_view bytes) {
+    return HasUtf16LeMark(bytes) ? Utf16LeFileToUtf8(bytes) : Cp1251ToUtf8(bytes);
 }
 
 }  // namespace zirk

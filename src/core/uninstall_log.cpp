@@ -48,10 +48,10 @@ std::vector<std::string> MergeUninstallLog(const std::vector<std::string>& exist
     std::vector<std::string> merged = existing;
     std::unordered_set<std::string> present;
     for (const std::string& line : existing) {
-        present.insert(Upper1251(line));
+        present.insert(UpperText(line));
     }
     for (std::size_t i = 1; i < logLines.size(); ++i) {
-        if (present.insert(Upper1251(logLines[i])).second) {
+        if (present.insert(UpperText(logLines[i])).second) {
             merged.push_back(logLines[i]);
         }
     }
@@ -60,10 +60,11 @@ std::vector<std::string> MergeUninstallLog(const std::vector<std::string>& exist
 
 std::string UninstallLogContent(std::optional<std::string_view> existingBytes,
                                 const std::vector<std::string>& logLines) {
-    if (!existingBytes) {
-        return JoinLogLines(logLines);
-    }
-    return JoinLogLines(MergeUninstallLog(SplitTextLines(*existingBytes), logLines));
+    const std::string text =
+        existingBytes ? JoinLogLines(MergeUninstallLog(
+                            SplitTextLines(Cp1251OrUnicodeFileText(*existingBytes)), logLines))
+                      : JoinLogLines(logLines);
+    return Cp1251OrUnicodeFile(text);
 }
 
 }  // namespace zirk

@@ -1,6 +1,8 @@
 // The uninstall log read by the outside uninstaller: its first line carries
 // the uninstaller's four texts, then one full path per line, CR LF after
-// every line. A later installation into the same folder extends it.
+// every line. A later installation into the same folder extends it. The
+// file is Windows-1251, or UTF-16LE with a byte-order mark when a line holds
+// a letter that 1251 lacks; either is read.
 #pragma once
 
 #include <array>
@@ -28,13 +30,13 @@ std::string JoinLogLines(const std::vector<std::string>& lines);
 
 // Extends an existing log: its lines stay as they are, header included; each
 // line of this run's logLines from the second on that the log does not yet
-// hold (1251 case rules) is appended in order. An existing log without any
+// hold (compared without regard to case) is appended in order. An existing log without any
 // line gets this run's lines whole, so the uninstaller still finds its texts.
 std::vector<std::string> MergeUninstallLog(const std::vector<std::string>& existing,
                                            const std::vector<std::string>& logLines);
 
-// The file's new content: logLines alone when there is no log yet, else the
-// merge with the existing file's bytes.
+// The file's new bytes: logLines alone when there is no log yet, else the
+// merge with the existing file's lines.
 std::string UninstallLogContent(std::optional<std::string_view> existingBytes,
                                 const std::vector<std::string>& logLines);
 

@@ -27,11 +27,9 @@ std::optional<std::string_view> UnicodePath(std::string_view stored, std::string
 }
 
 std::optional<std::string> FromUtf8(std::string_view text) {
-    bool ok = false;
-    std::string converted = Utf8ToCp1251(text, &ok);
-    if (!ok)
+    if (!IsValidUtf8(text))
         return std::nullopt;
-    return converted;
+    return std::string(text);
 }
 
 bool IsSeparator(char c) {
@@ -81,25 +79,20 @@ bool IsDosZipHost(std::uint8_t host) {
     return host == 0 || host == 6 || host == 11 || host == 14;
 }
 
-std::optional<std::string> ZipNameTo1251(std::string_view stored, std::uint16_t flags,
+std::optional<std::string> ZipNameToText(std::string_view stored, std::uint16_t flags,
                                          std::uint8_t host, std::string_view extra) {
     if (flags & kFlagUtf8)
         return FromUtf8(stored);
     if (const auto unicode = UnicodePath(stored, extra))
         return FromUtf8(*unicode);
-    if (IsDosZipHost(host)) {
-        bool ok = false;
-        std::string converted = Cp866ToCp1251(stored, &ok);
-        if (!ok)
-            return std::nullopt;
-        return converted;
-    }
+    if (IsDosZipHost(host))
+        return Cp866ToUtf8(stored);
     if (IsValidUtf8(stored))
-        return FromUtf8(stored);
+        return std::string(stored);
     // 0x98 is the one byte without a character in Windows-1251.
     if (stored.find('\x98') != std::string_view::npos)
         return std::nullopt;
-    return std::string(stored);
+    return Cp1251ToUtf8(stored);
 }
 
 bool IsSafeZipName(std::string_view name) {

@@ -673,9 +673,9 @@ void ZipReader::ReadEntry(DirectoryWalker& walker, Entry& entry) {
                   "unsupported compression method " + std::to_string(entry.method));
 
     std::optional<std::string> name =
-        ZipNameTo1251(entry.storedName, entry.flags, entry.host, entry.extra);
+        ZipNameToText(entry.storedName, entry.flags, entry.host, entry.extra);
     if (!name)
-        FailEntry(ZipErrorKind::BadName, index, "name has no Windows-1251 form");
+        FailEntry(ZipErrorKind::BadName, index, "name in no known encoding");
     if (!IsSafeZipName(*name))
         FailEntry(ZipErrorKind::BadName, index, "refused name \"" + *name + "\"");
     entry.info.isFolder = name->back() == '/' || name->back() == '\\';

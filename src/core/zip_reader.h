@@ -48,7 +48,7 @@ inline constexpr std::uint32_t kZipAttrArchive = 0x20;
 
 struct ZipEntryInfo {
     std::uint64_t index = 0;  // position in the central directory, from 0
-    // Windows-1251 with backslashes, checked by IsSafeZipName; a folder
+    // Program text with backslashes, checked by IsSafeZipName; a folder
     // entry's name has no trailing backslash.
     std::string name;
     bool isFolder = false;

@@ -19,7 +19,7 @@ void InstallEngine::FinishInstallation() {
     if (!params_.SetupExeName.empty()) {
         PlaceFile(params_.SetupExeName);
     }
-    ui_.SetStatus(params_.InstallTitle + Ru(": создание ярлыков..."));
+    ui_.SetStatus(params_.InstallTitle + std::string(": создание ярлыков..."));
     MakeShortcuts();
     WriteUninstallLog();
 
@@ -57,10 +57,10 @@ void InstallEngine::MakeShortcuts() {
             state_.Undo.FolderMade(group);
         }
     }
-    const std::string desktop = Upper1251(folders_.DesktopDir);
-    const std::string programs = Upper1251(folders_.ProgramsMenuDir);
+    const std::string desktop = UpperText(folders_.DesktopDir);
+    const std::string programs = UpperText(folders_.ProgramsMenuDir);
     for (const TLink& link : params_.LinkTable) {
-        const std::string folder = Upper1251(link.Folder);
+        const std::string folder = UpperText(link.Folder);
         if (!params_.DesktopLinks && folder == desktop) {
             continue;
         }

@@ -11,6 +11,8 @@
 #include "common/win32_error.h"
 #include "common/handles.h"
 #include "core/exit_codes.h"
+#include "core/path_limits.h"
+#include "core/path_macros.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/uninstall_log.h"
@@ -23,22 +25,23 @@ namespace zirk {
 namespace {
 
 std::string FolderFailureMessage(const std::string& folder, DWORD code) {
-    return Ru("Невозможно создать каталог \"") + folder + "\".\r\n" + SystemMessage(code) +
-           Ru("\r\nПродолжение установки невозможно.");
+    return std::string("Невозможно создать каталог \"") + folder + "\".\r\n" + SystemMessage(code) +
+           std::string("\r\nПродолжение установки невозможно.");
 }
 
 std::string FileFailureMessage(const InstallFileError& error) {
     const char* const doing = error.Operation() == InstallFileError::Access::Read
                                   ? "Ошибка при чтении файла \""
                                   : "Ошибка при записи файла \"";
-    return Ru(doing) + error.Path() + "\".\r\n" + SystemMessage(error.Code()) +
-           Ru("\r\nПродолжение установки невозможно.");
+    return std::string(doing) + error.Path() + "\".\r\n" + SystemMessage(error.Code()) +
+           std::string("\r\nПродолжение установки невозможно.");
 }
 
 std::string StrandedMessage(const std::vector<StrandedCopy>& stranded) {
-    std::string text = Ru("Не удалось вернуть на место прежние версии следующих файлов:");
+    std::string text = std::string("Не удалось вернуть на место прежние версии следующих файлов:");
     for (const StrandedCopy& file : stranded) {
-        text += "\r\n\"" + file.destination + Ru("\" (сохранена как \"") + file.copy + "\")";
+        text +=
+            "\r\n\"" + file.destination + std::string("\" (сохранена как \"") + file.copy + "\")";
     }
     return text + ".";
 }
@@ -117,13 +120,51 @@ bool InstallEngine::Prepare() {
     return true;
 }
 
-bool InstallEngine::MakeStaging() {
+std::string StagingFolderFor(std::string_view installDir) {
     // A TEMP that is already there may hold someone else's files: the run
     // stages beside it and never removes it.
-    std::string staging = folders_.InstallDir + "\\TEMP";
+    std::string staging = std::string(installDir) + "\\TEMP";
     for (int n = 1; FileAttributes(staging).has_value(); ++n) {
-        staging = folders_.InstallDir + "\\TEMP" + std::to_string(n);
+        staging = std::string(installDir) + "\\TEMP" + std::to_string(n);
     }
+    return staging;
+}
+
+std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
+                                                  const InstallerFolders& folders) {
+    if (SystemTakesLongPaths()) {
+        return std::nullopt;
+    }
+    const std::string staging = StagingFolderFor(folders.InstallDir);
+    std::vector<std::string> paths;
+    for (int volume = 1; volume <= params.VolumeCount; ++volume) {
+        try {
+            VolumeSource source(VolumePath(folders.SourceDir, params.DataFileName, volume));
+            ZipReader(source).Scan([&](const ZipEntryInfo& entry) {
+                paths.push_back(staging + "\\" + entry.name);
+                if (IsSystemEntry(entry.name)) {
+                    paths.push_back(folders.SystemDir + "\\" +
+                                    entry.name.substr(entry.name.find('\\') + 1));
+                }
+            });
+        } catch (const std::exception&) {
+            // The run says which volume is damaged.
+        }
+    }
+    // Shortcuts elsewhere do not depend on the destination; the report
+    // lists those that fail.
+    for (const TLink& link : params.LinkTable) {
+        if (UpperAscii(link.Folder).find(kInstallDirMacro) != std::string::npos) {
+            paths.push_back(ExpandInstallDir(link.Folder, folders.InstallDir) + "\\" + link.Name +
+                            ".lnk");
+        }
+    }
+    paths.push_back(UninstallLogPath(folders.InstallDir, params.UninstallLogName));
+    return LongestPathBeyondLimits(paths);
+}
+
+bool InstallEngine::MakeStaging() {
+    const std::string staging = StagingFolderFor(folders_.InstallDir);
     state_.StagingDir = staging;
     state_.StagingCreated = CreateDir(staging);
     return state_.StagingCreated;
@@ -192,7 +233,7 @@ void InstallEngine::RemoveStaging() {
             const std::string path = state_.StagingDir + "\\" + Narrow(entry.cFileName);
             const bool stranded = std::any_of(
                 state_.Stranded.begin(), state_.Stranded.end(),
-                [&](const StrandedCopy& copy) { return EqualsNoCase1251(copy.copy, path); });
+                [&](const StrandedCopy& copy) { return EqualsNoCase(copy.copy, path); });
             if (stranded || wcscmp(entry.cFileName, L".") == 0 ||
                 wcscmp(entry.cFileName, L"..") == 0) {
                 continue;
@@ -236,9 +277,9 @@ void InstallEngine::MakeFolders(const std::string& folder) {
 }
 
 std::string InstallEngine::DamagedDataMessage() const {
-    return Ru("Ошибка при чтении данных. Вероятно, испорчен файл ") +
+    return std::string("Ошибка при чтении данных. Вероятно, испорчен файл ") +
            VolumeFileName(params_.DataFileName, std::max(state_.CurrentVolume, 1)) +
-           Ru(".\r\nПродолжение установки невозможно.");
+           std::string(".\r\nПродолжение установки невозможно.");
 }
 
 }  // namespace zirk

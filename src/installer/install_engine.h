@@ -178,6 +178,18 @@ private:
     InstallRunState state_;
 };
 
+// The staging folder a run into installDir makes: TEMP, or TEMP1... when
+// something of that name is there already (it may hold someone's files).
+std::string StagingFolderFor(std::string_view installDir);
+
+// The longest path an installation into folders.InstallDir would make (a
+// file unpacked into the staging folder, a file placed, the shortcut in the
+// destination) that the system cannot make, or nullopt when all fit or the
+// system takes long paths. Reads the volumes' directories; a damaged or
+// missing volume is left to the run, which reports it.
+std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
+                                                  const InstallerFolders& folders);
+
 // The error says that a file is in use or access to it is denied: what
 // closing programs may cure, so the user is asked to retry.
 bool IsInUseError(std::uint32_t code);
@@ -187,7 +199,7 @@ bool IsInUseError(std::uint32_t code);
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs);
 // The stored name begins with "SYSTEM\" (ASCII case rules).
 bool IsSystemEntry(std::string_view storedName);
-// The whole stored name is one of keptFiles (1251 case rules).
+// The whole stored name is one of keptFiles (case ignored).
 bool IsKeptFile(std::string_view storedName, const std::vector<std::string>& keptFiles);
 
 }  // namespace zirk

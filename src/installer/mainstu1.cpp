@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "forms/tinstf1_layout.h"
+#include "installer/install_engine.h"
 #include "installer/installer_folders.h"
 #include "installer/mainstu2.h"
 #include "installer/mainstu3.h"
@@ -54,7 +55,7 @@ void TInstF1::FormCreate() {
     }
     Label2.SetCaption(Label1.Caption());
     ShowVersionDate();
-    Button2.SetCaption(Ru("Описание ") + params_.ProductKindGen);
+    Button2.SetCaption(std::string("Описание ") + params_.ProductKindGen);
     if (!FileExists(folders_.SourceDir + "\\readme.txt")) {
         Button2.SetVisible(false);
         Button3.SetLeft(Button2.Left());
@@ -77,8 +78,9 @@ bool TInstF1::CheckVolumes() {
     for (int volume = 1; volume <= params_.VolumeCount; ++volume) {
         const std::string name = VolumeFileName(params_.DataFileName, volume);
         if (!FileExists(folders_.SourceDir + "\\" + name)) {
-            MessageDlg(Ru("Не найден файл ") + name + Ru(".\r\nВыполнить установку ") +
-                           params_.ProductKindGen + " " + params_.ProductName + Ru(" невозможно."),
+            MessageDlg(std::string("Не найден файл ") + name +
+                           std::string(".\r\nВыполнить установку ") + params_.ProductKindGen + " " +
+                           params_.ProductName + std::string(" невозможно."),
                        mtError, mbOK);
             Minimize();
             App().SetExitCode(kExitDataMissing);
@@ -102,7 +104,7 @@ void TInstF1::ShowVersionDate() {
     }
     char text[16];
     std::snprintf(text, sizeof(text), "%02u.%02u.%04u", date.wDay, date.wMonth, date.wYear);
-    Label6.SetCaption(Ru("Версия от ") + text);
+    Label6.SetCaption(std::string("Версия от ") + text);
 }
 
 void TInstF1::FormShow() {
@@ -136,7 +138,7 @@ void TInstF1::FormKeyPress(char& key) {
 }
 
 bool TInstF1::FormCloseQuery() {
-    return MessageDlg(Ru("Вы хотите выйти из программы,\r\nне выполнив установку ") +
+    return MessageDlg(std::string("Вы хотите выйти из программы,\r\nне выполнив установку ") +
                           params_.ProductKindGen + "?",
                       mtConfirmation, mbYes | mbNo) == ModalResult::Yes;
 }
@@ -192,20 +194,29 @@ void TInstF1::Button4Click() {
             return;
         }
     }
+    // Said before anything is written, rather than by a rollback half way.
+    if (const auto tooLong = PathBeyondSystemLimits(params_, folders_)) {
+        MessageDlg(std::string("Путь \"") + *tooLong +
+                       "\" длиннее, чем допускает Windows.\r\nВыберите для установки " + kindGen +
+                       " каталог с более коротким путём.",
+                   mtError, mbOK);
+        return;
+    }
     if (!installDir.empty() && !DirectoryExists(installDir)) {
         ForceDirectories(installDir);
     }
     if (!DirectoryExists(installDir)) {
-        MessageDlg(Ru("Невозможно создать каталог \"") + installDir +
-                       Ru("\".\r\nВыберите другой каталог для установки ") + kindGen + ".",
+        MessageDlg(std::string("Невозможно создать каталог \"") + installDir +
+                       std::string("\".\r\nВыберите другой каталог для установки ") + kindGen + ".",
                    mtError, mbOK);
         return;
     }
     if (!IsFolderWritable(installDir)) {
-        MessageDlg(Ru("Каталог \"") + installDir +
-                       Ru("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
-                       kindGen + ".",
-                   mtError, mbOK);
+        MessageDlg(
+            std::string("Каталог \"") + installDir +
+                std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
+                kindGen + ".",
+            mtError, mbOK);
         return;
     }
     auto* selection = App().FindForm<TInstF4>();

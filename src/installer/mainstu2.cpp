@@ -69,17 +69,18 @@ LRESULT CALLBACK TInstF2::FrameProc(HWND window, UINT message, WPARAM wParam, LP
 void TInstF2::LoadDocument(int kind, const InstallParams& params, const InstallerFolders& folders) {
     std::string file;
     if (kind == 1) {
-        SetCaption(Ru("Описание ") + params.ProductKindGen + Ru(" [файл readme.txt]"));
+        SetCaption(std::string("Описание ") + params.ProductKindGen +
+                   std::string(" [файл readme.txt]"));
         file = folders.SourceDir + "\\readme.txt";
     } else {
-        SetCaption(Ru("Лицензионное соглашение [файл license.txt]"));
+        SetCaption(std::string("Лицензионное соглашение [файл license.txt]"));
         file = folders.SourceDir + "\\license.txt";
     }
     if (!FileExists(file)) {
         return;
     }
     Memo1.Clear();
-    Memo1.SetText(FlowDocumentText(ReadWholeFile(file, kDocumentLimit)));
+    Memo1.SetText(FlowDocumentText(Cp1251OrUnicodeFileText(ReadWholeFile(file, kDocumentLimit))));
     ShowModal();
 }
 

@@ -15,7 +15,7 @@ void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders
     SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
     ProgressBar1.SetBounds(Scale(5), ProgressBar1.Top(), title.Width() - Scale(10),
                            ProgressBar1.Height());
-    SetStatus(params.InstallTitle + Ru(": чтение данных..."));
+    SetStatus(params.InstallTitle + std::string(": чтение данных..."));
     params_ = &params;
     folders_ = &folders;
 }

@@ -70,9 +70,9 @@ bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& ex
     if (slash != std::string_view::npos) {
         folder = folder.substr(0, slash);
     }
-    const std::string top = Trim(Upper1251(folder));
+    const std::string top = Trim(UpperText(folder));
     return std::any_of(excludedTopDirs.begin(), excludedTopDirs.end(),
-                       [&](const std::string& dir) { return EqualsNoCase1251(dir, top); });
+                       [&](const std::string& dir) { return EqualsNoCase(dir, top); });
 }
 
 bool IsSystemEntry(std::string_view storedName) {
@@ -81,16 +81,18 @@ bool IsSystemEntry(std::string_view storedName) {
 
 bool IsKeptFile(std::string_view storedName, const std::vector<std::string>& keptFiles) {
     return std::any_of(keptFiles.begin(), keptFiles.end(),
-                       [&](const std::string& kept) { return EqualsNoCase1251(kept, storedName); });
+                       [&](const std::string& kept) { return EqualsNoCase(kept, storedName); });
 }
 
 std::string InstallEngine::RetryQuestion(const std::string& destination) const {
-    return Ru("Ошибка при обновлении файла \"") + destination +
-           Ru("\". Возможно, прежняя версия файла используется в одном из работающих "
-              "приложений. Закройте все приложения, кроме программы установки ") +
+    return std::string("Ошибка при обновлении файла \"") + destination +
+           std::string(
+               "\". Возможно, прежняя версия файла используется в одном из работающих "
+               "приложений. Закройте все приложения, кроме программы установки ") +
            params_.ProductName +
-           Ru(", и повторите попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном "
-              "возникновении ошибки нажмите кнопку \"Далее\".");
+           std::string(
+               ", и повторите попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном "
+               "возникновении ошибки нажмите кнопку \"Далее\".");
 }
 
 void InstallEngine::PlaceFile(const std::string& storedName) {

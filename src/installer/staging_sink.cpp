@@ -117,7 +117,7 @@ void StagingSink::EndEntry(const ZipEntryInfo& entry, ZipFault fault) {
     // The text is the same for every file; setting it again would repaint
     // the window once per file.
     if (!statusShown_) {
-        ui_.SetStatus(engine_.Params().InstallTitle + Ru(": копирование файлов..."));
+        ui_.SetStatus(engine_.Params().InstallTitle + std::string(": копирование файлов..."));
         statusShown_ = true;
     }
     engine_.PlaceFile(entry.name);

@@ -1,5 +1,5 @@
-// A data volume read through the Win32 file API, so that a Windows-1251
-// path opens whatever the process code page is.
+// A data volume read through the Win32 file API, so that any path opens
+// whatever the process code page is.
 #pragma once
 
 #include <mutex>

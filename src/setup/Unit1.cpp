@@ -55,7 +55,7 @@ const WorkPageLook& LookOf(WorkState state) {
 
 bool StartsWithCyrillicEs(const std::string& caption) {
     // "С" of "Сменить", "Создать": the caption is the state.
-    return !caption.empty() && caption.compare(0, 1, Ru("С")) == 0;
+    return !caption.empty() && caption.compare(0, 1, std::string("С")) == 0;
 }
 
 }  // namespace
@@ -74,10 +74,10 @@ TForm1::TForm1() : Form(kTForm1Layout) {
 }
 
 void TForm1::FormCreate() {
-    Label21.SetCaption(Ru("Файл результатов Results.qrx:"));
+    Label21.SetCaption(std::string("Файл результатов Results.qrx:"));
     // The title first: the start's messages carry it.
     App().SetTitle("ZIRK-XL4 Setup");
-    SetCaption(App().Title() + Ru(" - настройка задачника"));
+    SetCaption(App().Title() + std::string(" - настройка задачника"));
     const StartUpView start = StartUp(state_, *this, GetModuleFilePath(), ProcessArguments());
     switch (start.Outcome) {
         case StartOutcome::GoOn:
@@ -95,8 +95,9 @@ void TForm1::FormCreate() {
 
 void TForm1::ApplyStartUp(const StartUpView& start) {
     const TEnvir& envir = state_.EnvirTable.at(kZirkEnvironment);
-    TabSheet11.SetCaption(Ru("Настройка задачника для системы ") + envir.DisplayName);
-    Label24.SetCaption(Ru("Исполняемый файл среды программирования ") + envir.DisplayName + ":");
+    TabSheet11.SetCaption(std::string("Настройка задачника для системы ") + envir.DisplayName);
+    Label24.SetCaption(std::string("Исполняемый файл среды программирования ") + envir.DisplayName +
+                       ":");
     TabSheet11.SetTabVisible(false);
     PageList = {&TabSheet3};
     PageCount = 1;
@@ -164,7 +165,7 @@ void TForm1::ShowPage(int n) {
 }
 
 void TForm1::PageControl1Change() {
-    Button26.SetCaption(Ru("Выход"));
+    Button26.SetCaption(std::string("Выход"));
     TabSheet* active = PageControl1.ActivePage();
     if (active == &TabSheet3) {
         EnterWorkPage();
@@ -212,11 +213,11 @@ void TForm1::ApplyWorkPage(const WorkPageView& page) {
     Edit6.SetCaption(page.Work.Shown);
     Button13.SetEnabled(true);
     if (look.dirButton != nullptr) {
-        Button13.SetCaption(Ru(look.dirButton));
+        Button13.SetCaption(std::string(look.dirButton));
     }
     if (look.fileButton != nullptr) {
         Button14.SetEnabled(true);
-        Button14.SetCaption(Ru(look.fileButton));
+        Button14.SetCaption(std::string(look.fileButton));
     }
     if (look.showOwner) {
         StaticText4.SetCaption(page.Work.Owner);
@@ -225,20 +226,20 @@ void TForm1::ApplyWorkPage(const WorkPageView& page) {
         StaticText4.SetRed(look.ownerTint == Tint::Red);
     }
     Label12.SetRed(look.statusRed);
-    Label12.SetCaption(Ru(look.status));
+    Label12.SetCaption(std::string(look.status));
     if (!look.done) {
-        Button26.SetCaption(Ru("Выход"));
+        Button26.SetCaption(std::string("Выход"));
     } else if (PageControl1.ActivePage() == &TabSheet3) {
-        Button26.SetCaption(Ru("Готово"));
+        Button26.SetCaption(std::string("Готово"));
     }
 }
 
 void TForm1::TabSheet3Enter() {
-    Button26.SetCaption(Label12.Red() ? Ru("Выход") : Ru("Готово"));
+    Button26.SetCaption(Label12.Red() ? std::string("Выход") : std::string("Готово"));
 }
 
 void TForm1::TabSheet3Exit() {
-    Button26.SetCaption(Ru("Выход"));
+    Button26.SetCaption(std::string("Выход"));
 }
 
 void TForm1::Button1Click() {
@@ -343,7 +344,8 @@ void TForm1::Button13Click() {
     if (TakeChosenWorkDirectory(state_, folder)) {
         RefreshWorkPage();
     } else {
-        MessageDlg(Ru("Каталог \"") + folder + Ru("\" нельзя создать."), mtError, mbOK);
+        MessageDlg(std::string("Каталог \"") + folder + std::string("\" нельзя создать."), mtError,
+                   mbOK);
     }
 }
 
@@ -360,13 +362,15 @@ void TForm1::Button14Click() {
                 // stays as it was until its next refresh.
                 CreateWorkResultsFile(state_, *owner);
             }
-        } else if (MessageDlg(Ru("Удалить файл результатов Results.qrx из рабочего каталога?"),
-                              mtConfirmation, mbYes | mbNo) == ModalResult::Yes) {
+        } else if (MessageDlg(
+                       std::string("Удалить файл результатов Results.qrx из рабочего каталога?"),
+                       mtConfirmation, mbYes | mbNo) == ModalResult::Yes) {
             if (!DeleteWorkResultsFile(state_)) {
-                MessageDlg(Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он "
-                              "заблокирован одним из работающих приложений.\r\nПопытайтесь "
-                              "удалить этот файл самостоятельно."),
-                           mtError, mbOK);
+                MessageDlg(
+                    std::string("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он "
+                                "заблокирован одним из работающих приложений.\r\nПопытайтесь "
+                                "удалить этот файл самостоятельно."),
+                    mtError, mbOK);
             }
         }
     }

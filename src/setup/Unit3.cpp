@@ -13,7 +13,8 @@ TForm3::TForm3() : Form(kTForm3Layout) {
 }
 
 void TForm3::FormCreate() {
-    Label2.SetCaption(Ru("Лаборатория учебного программирования\r\nУсловного университета"));
+    Label2.SetCaption(
+        std::string("Лаборатория учебного программирования\r\nУсловного университета"));
     Label9.SetCaption(Label2.Caption());
 }
 

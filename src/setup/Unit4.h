@@ -23,6 +23,8 @@ private:
     Button Button2{*this, "Button2"};  // Cancel
 
     void Edit1Change();
+    // OK keeps the dialog open for a name the results file cannot store.
+    bool FormCloseQuery() override;
 };
 
 }  // namespace zirk

@@ -10,7 +10,7 @@ namespace zirk {
 namespace {
 
 std::string ResetCaption() {
-    return Ru("Сброс");
+    return std::string("Сброс");
 }
 
 }  // namespace
@@ -52,9 +52,10 @@ EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
     TEnvir& envir = state.EnvirTable.at(envNumber);
     EnvironmentView view;
     if (envir.ExePath.empty()) {
-        envir.Status = {Ru("Исполняемый файл среды программирования ") + envir.DisplayName +
-                            Ru(" не найден.\r\nПопробуйте найти требуемый файл с помощью "
-                               "кнопки \"Обзор\"."),
+        envir.Status = {std::string("Исполняемый файл среды программирования ") +
+                            envir.DisplayName +
+                            std::string(" не найден.\r\nПопробуйте найти требуемый файл с помощью "
+                                        "кнопки \"Обзор\"."),
                         true};
         view.Status = envir.Status;
         view.ShowEnvironmentPage = true;
@@ -63,9 +64,10 @@ EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
 
     view.BrowseCaption = ResetCaption();
     view.PathText = envir.ExePath;
-    envir.Status = {Ru("\r\nЗадачник настроен для использования в среде программирования ") +
-                        envir.DisplayName + ".",
-                    false};
+    envir.Status = {
+        std::string("\r\nЗадачник настроен для использования в среде программирования ") +
+            envir.DisplayName + ".",
+        false};
     view.Status = envir.Status;
     if (envNumber != kZirkEnvironment) {
         return view;
@@ -89,15 +91,15 @@ std::optional<ExecutableDialog> BeginBrowse(const SetupState& state, int envNumb
         !entry->second.ExePath.empty()) {
         return std::nullopt;
     }
-    return ExecutableDialog{state.SetupDir,
-                            Ru("Выбор исполняемого файла среды ") + entry->second.DisplayName,
-                            Ru("Исполняемые файлы (*.exe)|*.exe"), "exe"};
+    return ExecutableDialog{
+        state.SetupDir, std::string("Выбор исполняемого файла среды ") + entry->second.DisplayName,
+        std::string("Исполняемые файлы (*.exe)|*.exe"), "exe"};
 }
 
 EnvironmentView TakeChosenExecutable(SetupState& state, int envNumber, const std::string& path) {
     TEnvir& envir = state.EnvirTable.at(envNumber);
     envir.ExePath = path;
-    if (Upper1251(FileNameOf(path)).find("QRX") == std::string::npos) {
+    if (UpperText(FileNameOf(path)).find("QRX") == std::string::npos) {
         envir.ExePath.clear();
     }
     EnvironmentView view;

@@ -47,7 +47,7 @@ std::vector<Entry> ListFolder(const std::string& folder) {
 }  // namespace
 
 std::string SamplesButtonCaption() {
-    return Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]");
+    return std::string("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]");
 }
 
 bool SamplesFolderExists(const SetupState& state) {
@@ -111,8 +111,8 @@ TemplatesGroupView RefreshTemplatesGroup(const SetupState& state) {
 }
 
 void AddSamples(SetupState& state, SetupUser& user) {
-    const SetupAnswer answer = user.AskYesNoCancel(
-        Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
+    const SetupAnswer answer = user.AskYesNoCancel(std::string(
+        "Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
     if (answer == SetupAnswer::Cancel) {
         return;
     }

@@ -85,7 +85,8 @@ void LoadSettings(SetupState& state, SetupUser& user) {
         state.WorkLabel =
             CutText(settings.ReadString(kWorkSection, "Label", ""), kMaxUserNameLength);
     } catch (...) {
-        user.ShowMessage(SetupMessageKind::Plain, Ru("Ошибка при втором доступе к файлу xl.ini."));
+        user.ShowMessage(SetupMessageKind::Plain,
+                         std::string("Ошибка при втором доступе к файлу xl.ini."));
         throw;
     }
 }

@@ -44,10 +44,11 @@ std::string ErrorText(const std::exception_ptr& error) {
 }
 
 std::string GuardMessage(const std::exception_ptr& error) {
-    return Ru("При загрузке программы ZIRKSetup возникла системная ошибка ") +
-           ErrorTypeName(error) + Ru("\r\nс диагностикой \"") + ErrorText(error) +
-           Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи "
-              "(например, с компакт-диска).");
+    return std::string("При загрузке программы ZIRKSetup возникла системная ошибка ") +
+           ErrorTypeName(error) + std::string("\r\nс диагностикой \"") + ErrorText(error) +
+           std::string(
+               "\".\r\nВозможно, программа запущена с носителя, недоступного для записи "
+               "(например, с компакт-диска).");
 }
 
 // The steps under the guard.
@@ -56,17 +57,18 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
     state.SetupDir = programPath.substr(0, programPath.find_last_of("\\/:") + 1);
     if (!FileExists(state.SetupDir + kZirkExecutable)) {
         user.ShowMessage(SetupMessageKind::Error,
-                         Ru("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить "
-                            "процедуру установки."));
+                         std::string("Не найдена программа ZirkQRX.exe.\r\nНеобходимо повторить "
+                                     "процедуру установки."));
         return;
     }
     FillEnvironmentTable(state);
     ReadCommandLine(state, args);
     ImportSettings(state);
     if (!MarkPresentEnvironments(state)) {
-        user.ShowMessage(SetupMessageKind::Error,
-                         Ru("Не найдены компоненты, необходимые для правильной работы\r\n"
-                            "системы Zirk Studio. Необходимо повторить процедуру установки."));
+        user.ShowMessage(
+            SetupMessageKind::Error,
+            std::string("Не найдены компоненты, необходимые для правильной работы\r\n"
+                        "системы Zirk Studio. Необходимо повторить процедуру установки."));
         return;
     }
 

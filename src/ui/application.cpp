@@ -35,16 +35,10 @@ unsigned CurrentShift() {
     return shift;
 }
 
-// The program's 8-bit character for a WM_CHAR code, or 0 when the code page
-// has none.
+// The character of a WM_CHAR code for a form's key preview: the forms look
+// only at control characters (Esc), so other letters go on unclaimed.
 char CharOf(WPARAM code) {
-    if (code < 0x80) {
-        return static_cast<char>(code);
-    }
-    bool lossless = false;
-    const std::string text =
-        Utf16ToCp1251(std::u16string(1, static_cast<char16_t>(code)), &lossless);
-    return lossless && text.size() == 1 ? text[0] : '\0';
+    return code < 0x80 ? static_cast<char>(code) : '\0';
 }
 
 }  // namespace
@@ -277,8 +271,8 @@ bool Application::Minimized() const {
     return handle_ != nullptr && IsIconic(handle_) != FALSE;
 }
 
-void Application::SetTitle(std::string_view title1251) {
-    title_ = std::string(title1251);
+void Application::SetTitle(std::string_view title) {
+    title_ = std::string(title);
     if (handle_ != nullptr) {
         SetWindowTextW(handle_, Wide(title_).c_str());
     }
@@ -292,7 +286,7 @@ void Application::ShowException(std::exception_ptr error) noexcept {
         } catch (const std::exception& exception) {
             text = exception.what();
         } catch (...) {
-            text = Ru("Неизвестная ошибка");
+            text = std::string("Неизвестная ошибка");
         }
         // As users of this program have always seen: a sentence ends with a point.
         if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {

@@ -67,7 +67,7 @@ public:
     bool Minimized() const;
 
     const std::string& Title() const { return title_; }
-    void SetTitle(std::string_view title1251);
+    void SetTitle(std::string_view title);
     // The task-bar window; forms are owned by it.
     HWND Handle() const { return handle_; }
     HINSTANCE Instance() const { return instance_; }

@@ -123,11 +123,11 @@ std::string Control::Caption() const {
     return WindowText(handle_);
 }
 
-void Control::SetCaption(std::string_view text1251) {
+void Control::SetCaption(std::string_view text) {
     if (handle_ == nullptr) {
         return;
     }
-    SetWindowTextW(handle_, Wide(text1251).c_str());
+    SetWindowTextW(handle_, Wide(text).c_str());
     Repaint();
 }
 
@@ -175,7 +175,7 @@ HWND Control::CreateChild(const wchar_t* windowClass, DWORD style, DWORD exStyle
     if ((row.flags & kDisabled) != 0) {
         style |= WS_DISABLED;
     }
-    const std::wstring caption = Wide(Ru(row.caption != nullptr ? row.caption : ""));
+    const std::wstring caption = Wide(std::string(row.caption != nullptr ? row.caption : ""));
     HWND window =
         CreateWindowExW(exStyle, windowClass, caption.c_str(), WS_CHILD | style, row.left, row.top,
                         row.width, row.height, parent,

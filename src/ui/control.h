@@ -61,9 +61,8 @@ public:
     virtual void SetVisible(bool visible);
     virtual bool Enabled() const;
     virtual void SetEnabled(bool enabled);
-    // Windows-1251.
     virtual std::string Caption() const;
-    virtual void SetCaption(std::string_view text1251);
+    virtual void SetCaption(std::string_view text);
 
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }

@@ -47,8 +47,8 @@ void Label::Build(const ControlRow& row, HWND parent) {
     }
 }
 
-void Label::SetCaption(std::string_view text1251) {
-    Control::SetCaption(text1251);
+void Label::SetCaption(std::string_view text) {
+    Control::SetCaption(text);
     if ((flags_ & kAutoSize) != 0) {
         FitToText();
     }

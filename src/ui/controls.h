@@ -22,7 +22,7 @@ using Event = std::function<void()>;
 class Label : public Control {
 public:
     Label(Form& owner, const char* name);
-    void SetCaption(std::string_view text1251) override;
+    void SetCaption(std::string_view text) override;
     Event OnClick;
 
 protected:
@@ -52,7 +52,7 @@ public:
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length);
     std::string Text() const { return Caption(); }
-    void SetText(std::string_view text1251) { SetCaption(text1251); }
+    void SetText(std::string_view text) { SetCaption(text); }
     void SelectAll();
     Event OnChange;
 

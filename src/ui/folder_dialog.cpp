@@ -229,7 +229,7 @@ Listing ListFolder(std::string_view folder) {
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     const auto byName = [](const std::string& a, const std::string& b) {
-        return Upper1251(a) < Upper1251(b);
+        return UpperText(a) < UpperText(b);
     };
     std::sort(listing.folders.begin(), listing.folders.end(), byName);
     std::sort(listing.files.begin(), listing.files.end(), byName);
@@ -454,8 +454,9 @@ bool FolderDialog::FormCloseQuery() {
             MessageBeep(MB_ICONWARNING);
             return false;
         }
-        if (options_.prompt && MessageDlg(Ru("Указанный каталог не существует. Создать его?"),
-                                          mtConfirmation, mbYes | mbNo) != ModalResult::Yes) {
+        if (options_.prompt &&
+            MessageDlg(std::string("Указанный каталог не существует. Создать его?"), mtConfirmation,
+                       mbYes | mbNo) != ModalResult::Yes) {
             return false;
         }
     }
@@ -478,7 +479,7 @@ bool SelectDirectory(std::string& folder, const FolderDialogOptions& options) {
     }
     if (options.performCreate && !DirectoryExists(chosen)) {
         if (chosen.empty()) {
-            throw std::runtime_error(Ru("Указанный каталог нельзя создать"));
+            throw std::runtime_error(std::string("Указанный каталог нельзя создать"));
         }
         ForceDirectories(chosen);
     }

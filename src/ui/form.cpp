@@ -130,7 +130,8 @@ void Form::Create() {
         case FormPosition::Default:
             break;
     }
-    const std::wstring caption = Wide(Ru(layout_.caption != nullptr ? layout_.caption : ""));
+    const std::wstring caption =
+        Wide(std::string(layout_.caption != nullptr ? layout_.caption : ""));
     HWND window = CreateWindowExW(exStyle, Wide(name_).c_str(), caption.c_str(), style, left, top,
                                   width, height, App().Handle(), nullptr, App().Instance(), this);
     if (window == nullptr) {
@@ -317,9 +318,9 @@ std::string Form::Caption() const {
     return WindowText(handle_);
 }
 
-void Form::SetCaption(std::string_view text1251) {
+void Form::SetCaption(std::string_view text) {
     if (handle_ != nullptr) {
-        SetWindowTextW(handle_, Wide(text1251).c_str());
+        SetWindowTextW(handle_, Wide(text).c_str());
     }
 }
 

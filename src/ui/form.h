@@ -62,7 +62,7 @@ public:
     HWND Handle() const { return handle_; }
 
     std::string Caption() const;
-    void SetCaption(std::string_view text1251);
+    void SetCaption(std::string_view text);
 
     // Window position and size on the screen; client size inside the border.
     int Left() const;

@@ -86,8 +86,8 @@ void PaintText(HDC dc, std::wstring_view text, RECT rect, UINT format) {
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, format);
 }
 
-SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPrefix) {
-    std::wstring text = Wide(text1251);
+SIZE MeasureText(HFONT font, std::string_view text, int maxWidth, bool noPrefix) {
+    std::wstring wide = Wide(text);
     HDC dc = GetDC(nullptr);
     RECT rect{0, 0, maxWidth > 0 ? maxWidth : 0, 0};
     UINT format = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS;
@@ -105,7 +105,7 @@ SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPre
             rect.right = 0;
             rect.bottom = metrics.tmHeight;
         } else {
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+            DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &rect, format);
         }
     }
     ReleaseDC(nullptr, dc);

@@ -58,8 +58,8 @@ private:
     HGDIOBJ previous_;
 };
 
-// Size of text1251 drawn in font (DrawText rules: '&' prefixes unless
+// Size of text drawn in font (DrawText rules: '&' prefixes unless
 // noPrefix, line breaks; wrapping at maxWidth when it is > 0).
-SIZE MeasureText(HFONT font, std::string_view text1251, int maxWidth, bool noPrefix);
+SIZE MeasureText(HFONT font, std::string_view text, int maxWidth, bool noPrefix);
 
 }  // namespace zirk

@@ -2,7 +2,7 @@
 // Positions, sizes and font heights are pixels of a 96-dots-per-inch display
 // relative to the parent's client area, as the product fixes them; the form
 // scales them to its display (core/dpi_scale.h). Captions are UTF-8
-// literals turned into program text (Windows-1251) when the window is built.
+// literals, as every text of the program.
 #pragma once
 
 #include <cstdint>

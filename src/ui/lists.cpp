@@ -33,13 +33,13 @@ void ItemList::Clear() {
     }
 }
 
-int ItemList::Add(std::string_view text1251, std::intptr_t data) {
+int ItemList::Add(std::string_view text, std::intptr_t data) {
     if (handle_ == nullptr) {
         return -1;
     }
-    const std::wstring text = Wide(text1251);
+    const std::wstring wide = Wide(text);
     const auto index = static_cast<int>(
-        SendMessageW(handle_, messages_.add, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        SendMessageW(handle_, messages_.add, 0, reinterpret_cast<LPARAM>(wide.c_str())));
     if (index >= 0) {
         SendMessageW(handle_, messages_.setData, static_cast<WPARAM>(index), data);
     }

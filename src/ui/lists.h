@@ -1,5 +1,5 @@
 // A list box and a drop-down list (combo box without an edit field).
-// Item texts are Windows-1251; each item carries an integer of the caller's.
+// Each item carries an integer of the caller's.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ public:
     int Count() const;
     void Clear();
     // Returns the new item's index.
-    int Add(std::string_view text1251, std::intptr_t data = 0);
+    int Add(std::string_view text, std::intptr_t data = 0);
     std::string Item(int index) const;
     std::intptr_t ItemData(int index) const;
     // The selected item, -1 when none.

@@ -14,7 +14,7 @@ public:
     Memo(Form& owner, const char* name);
     // The whole text at once (lines joined by CR LF): one update instead of
     // one per line keeps long documents quick.
-    void SetText(std::string_view text1251) { SetCaption(text1251); }
+    void SetText(std::string_view text) { SetCaption(text); }
     std::string Text() const { return Caption(); }
     void Clear() { SetCaption({}); }
     // Caret and view to the very beginning of the text.

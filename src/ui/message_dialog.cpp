@@ -223,8 +223,8 @@ private:
 
 }  // namespace
 
-ModalResult MessageDlg(std::string_view text1251, MsgDlgType type, unsigned buttons) {
-    TMessageForm form(text1251, type, buttons);
+ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons) {
+    TMessageForm form(text, type, buttons);
     return form.ShowModal();
 }
 

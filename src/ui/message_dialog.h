@@ -31,9 +31,9 @@ enum MsgDlgBtn : unsigned {
     mbIgnore = 32,
 };
 
-// Shows text1251 (lines broken by \r\n) modally and returns the answer:
+// Shows text (lines broken by \r\n) modally and returns the answer:
 // ModalResult::Yes, No, OK, Cancel, Retry or Ignore. buttons is a set of
 // MsgDlgBtn (mbYes | mbNo); an empty set shows OK.
-ModalResult MessageDlg(std::string_view text1251, MsgDlgType type, unsigned buttons);
+ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons);
 
 }  // namespace zirk

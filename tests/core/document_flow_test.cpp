@@ -48,8 +48,10 @@ TEST(DocumentFlow, ParagraphRules) {
 }
 
 TEST(DocumentFlow, RussianTextFlowsUnchanged) {
-    const Lines in = {Ru("Учебная система"), Ru("  программирования."), Ru("Авторские права")};
-    EXPECT_EQ(FlowDocument(in), Lines{Ru("Учебная система программирования. Авторские права")});
+    const Lines in = {std::string("Учебная система"), std::string("  программирования."),
+                      std::string("Авторские права")};
+    EXPECT_EQ(FlowDocument(in),
+              Lines{std::string("Учебная система программирования. Авторские права")});
 }
 
 }  // namespace

@@ -54,41 +54,41 @@ TEST(ProfileInt, DecimalAndHexadecimalForms) {
 }
 
 TEST(IniValue, ReadAsTheProfileReaderDoes) {
-    const std::string content =
-        Ru("; комментарий\r\n"
-           "Top=before any section\r\n"
-           "[Main]\r\n"
-           "  InstallDir =  C:\\Программы\\Зирк  \r\n"
-           "Quoted=\"  spaced \"\r\n"
-           "Single='x'\r\n"
-           "Mixed=\"x'\r\n"
-           "Lone=\"\r\n"
-           "Empty=\r\n"
-           "NoEquals\r\n"
-           "Twice=first\r\n"
-           "twice=second\r\n"
-           "Eq=a=b\r\n"
-           "\r\n"
-           "[ Spaced ]\r\n"
-           "k=spaced section\r\n"
-           "[Unix]\n"
-           "k=lf\n"
-           "[Old]\r"
-           "k=cr only\r\n"
-           "[main]\r\n"
-           "Later=second section of the name\r\n"
-           "[Раздел]\r\n"
-           "Ключ=значение\r\n"
-           "[Tail]\r\n"
-           "k=no line end");
+    const std::string content = std::string(
+        "; комментарий\r\n"
+        "Top=before any section\r\n"
+        "[Main]\r\n"
+        "  InstallDir =  C:\\Программы\\Зирк  \r\n"
+        "Quoted=\"  spaced \"\r\n"
+        "Single='x'\r\n"
+        "Mixed=\"x'\r\n"
+        "Lone=\"\r\n"
+        "Empty=\r\n"
+        "NoEquals\r\n"
+        "Twice=first\r\n"
+        "twice=second\r\n"
+        "Eq=a=b\r\n"
+        "\r\n"
+        "[ Spaced ]\r\n"
+        "k=spaced section\r\n"
+        "[Unix]\n"
+        "k=lf\n"
+        "[Old]\r"
+        "k=cr only\r\n"
+        "[main]\r\n"
+        "Later=second section of the name\r\n"
+        "[Раздел]\r\n"
+        "Ключ=значение\r\n"
+        "[Tail]\r\n"
+        "k=no line end");
     struct Case {
         const char* section;
         const char* key;
         std::optional<std::string> value;
     } cases[] = {
-        {"Main", "InstallDir", Ru("C:\\Программы\\Зирк")},
-        {"MAIN", "installdir", Ru("C:\\Программы\\Зирк")},
-        {" Main ", " InstallDir ", Ru("C:\\Программы\\Зирк")},
+        {"Main", "InstallDir", std::string("C:\\Программы\\Зирк")},
+        {"MAIN", "installdir", std::string("C:\\Программы\\Зирк")},
+        {" Main ", " InstallDir ", std::string("C:\\Программы\\Зирк")},
         {"Main", "Quoted", "  spaced "},
         {"Main", "Single", "x"},
         {"Main", "Mixed", "\"x'"},
@@ -105,13 +105,13 @@ TEST(IniValue, ReadAsTheProfileReaderDoes) {
         {" Spaced ", "k", "spaced section"},
         {"Unix", "k", "lf"},
         {"Old", "k", "cr only"},
-        {"Раздел", "КЛЮЧ", Ru("значение")},
-        {"РАЗДЕЛ", "ключ", Ru("значение")},
+        {"Раздел", "КЛЮЧ", std::string("значение")},
+        {"РАЗДЕЛ", "ключ", std::string("значение")},
         {"Tail", "k", "no line end"},
         {"Missing", "k", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IniValue(content, Ru(c.section), Ru(c.key)), c.value)
+        EXPECT_EQ(IniValue(content, std::string(c.section), std::string(c.key)), c.value)
             << c.section << "." << c.key;
     }
     const std::string longValue(3000, 'v');
@@ -139,11 +139,11 @@ TEST(IniValue, WritingChangesOnlyWhatItMust) {
         std::string value;
         std::string expected;
     } cases[] = {
-        {"missing file", "", "Common", "WorkDir", Ru("D:\\Работа\\"),
-         Ru("[Common]\r\nWorkDir=D:\\Работа\\\r\n")},
+        {"missing file", "", "Common", "WorkDir", std::string("D:\\Работа\\"),
+         std::string("[Common]\r\nWorkDir=D:\\Работа\\\r\n")},
         {"value replaced, the line's layout kept", file, "WORK DIRECTORY", "path",
-         Ru("  D:\\Работа"),
-         "; settings\r\n[Work Directory]\r\nPath = " + Ru("D:\\Работа") +
+         std::string("  D:\\Работа"),
+         "; settings\r\n[Work Directory]\r\nPath = " + std::string("D:\\Работа") +
              "   \r\nNoEquals\r\n\r\n[EXE files]\n"
              "ZIRK1=C:\\Zirk\\ZirkQRX.exe\n\n[work directory]\r\nLabel=second\r\n"},
         {"key added after the first section's last line", file, "Work Directory", "Label", "L",

@@ -16,8 +16,8 @@ InstallerFolders Folders() {
     f.SourceDir = "E:\\dist";
     f.ProgramFilesDir = "D:\\Programs";
     f.SystemDir = "C:\\WINDOWS\\system32";
-    f.ProgramsMenuDir = Ru("C:\\Users\\Иван\\Start Menu\\Programs");
-    f.DesktopDir = Ru("C:\\Users\\Иван\\Desktop");
+    f.ProgramsMenuDir = std::string("C:\\Users\\Иван\\Start Menu\\Programs");
+    f.DesktopDir = std::string("C:\\Users\\Иван\\Desktop");
     return f;
 }
 
@@ -25,7 +25,7 @@ TEST(Volumes, NamesFollowTheInstaller) {
     EXPECT_EQ(DataFileNameFor("ZIRKInst.exe"), "ZIRKInst.dat");
     EXPECT_EQ(DataFileNameFor("C:\\dist.v2\\setup.exe"), "setup.dat");
     EXPECT_EQ(DataFileNameFor("E:\\install"), "install.dat");
-    EXPECT_EQ(DataFileNameFor(Ru("Установка.EXE")), Ru("Установка.dat"));
+    EXPECT_EQ(DataFileNameFor(std::string("Установка.EXE")), std::string("Установка.dat"));
     const char* expected[] = {"ZIRKInst.dat", "ZIRKInst.dat2", "ZIRKInst.dat3"};
     for (int v = 1; v <= 3; ++v) {
         EXPECT_EQ(VolumeFileName("ZIRKInst.dat", v), expected[v - 1]);
@@ -43,9 +43,10 @@ TEST(ProductParams, ValuesThatDependOnFoldersAndNames) {
     EXPECT_EQ(p.DataFileName, "ZIRKInst.dat");
     EXPECT_EQ(p.VolumeCount, 1);
     EXPECT_EQ(p.OldVersionMarker, "D:\\Programs\\ZIRK\\UNINST.ZIRK");
-    EXPECT_EQ(p.InstallTitle, Ru("Установка Zirk Studio"));
+    EXPECT_EQ(p.InstallTitle, std::string("Установка Zirk Studio"));
     EXPECT_EQ(p.PostInstallNotice,
-              Ru("\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio."));
+              std::string(
+                  "\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio."));
     EXPECT_EQ(p.ComponentCount(), 0);
     EXPECT_TRUE(p.RequiredFiles.empty());
     ASSERT_EQ(p.LinkCount(), 7);
@@ -68,8 +69,8 @@ TEST(ProductParams, ValuesThatDependOnFoldersAndNames) {
 TEST(ProductParams, ExpansionWhenExtractionStarts) {
     InstallParams p;
     FillProductParams(p, Folders(), "setup.exe");
-    ExpandForExtraction(p, Ru("C:\\Программы\\ZIRK"), "E:\\dist");
-    const std::string dir = Ru("C:\\Программы\\ZIRK");
+    ExpandForExtraction(p, std::string("C:\\Программы\\ZIRK"), "E:\\dist");
+    const std::string dir = std::string("C:\\Программы\\ZIRK");
     EXPECT_EQ(p.PostInstallFile, dir + "\\ZIRKSetup.exe");
     EXPECT_EQ(p.PostInstallDir, dir);
     EXPECT_EQ(p.PostInstallParams, "");
@@ -191,10 +192,10 @@ TEST(InstallerSettings, KeysAndTheirEffects) {
 TEST(InstallerSettings, ExcludeDirStopsAtAGapAndAfterTwenty) {
     std::vector<std::string> asked;
     const InstallParams gap = ReadSettings({{{"ExcludeDir", "1"}, "Doc"},
-                                            {{"ExcludeDir", "2"}, Ru("Примеры")},
+                                            {{"ExcludeDir", "2"}, std::string("Примеры")},
                                             {{"ExcludeDir", "4"}, "Never"}},
                                            &asked);
-    EXPECT_EQ(gap.ExcludeDirs, (std::vector<std::string>{"Doc", Ru("Примеры")}));
+    EXPECT_EQ(gap.ExcludeDirs, (std::vector<std::string>{"Doc", std::string("Примеры")}));
     EXPECT_EQ(asked.back(), "ExcludeDir.3");
 
     const InstallParams empty = ReadSettings(
@@ -237,16 +238,16 @@ TEST(InstallerSettings, ReadErrorKeepsWhatWasRead) {
 
 TEST(Components, ChecksAndExcludedFolders) {
     InstallParams p;
-    p.ComponentTexts = {"Docs", Ru("Примеры"), "Extras"};
-    p.ComponentDirs = {"Doc", Ru("Примеры"), "Extra"};
-    p.ExcludeDirs = {Ru("пРИМЕРЫ"), "Tools", "doc"};
+    p.ComponentTexts = {"Docs", std::string("Примеры"), "Extras"};
+    p.ComponentDirs = {"Doc", std::string("Примеры"), "Extra"};
+    p.ExcludeDirs = {std::string("пРИМЕРЫ"), "Tools", "doc"};
 
     const std::vector<bool> checks = InitialComponentChecks(p);
     EXPECT_EQ(checks, (std::vector<bool>{false, false, true}));
 
     // The check marks decide for components; other names are excluded outright.
     EXPECT_EQ(BuildExcludedTopDirs(p, {true, false, false}),
-              (std::vector<std::string>{Ru("ПРИМЕРЫ"), "EXTRA", "TOOLS"}));
+              (std::vector<std::string>{std::string("ПРИМЕРЫ"), "EXTRA", "TOOLS"}));
     EXPECT_EQ(BuildExcludedTopDirs(p, {true, true, true}), std::vector<std::string>{"TOOLS"});
 
     InstallParams none;

@@ -17,19 +17,20 @@ InstallParams Product() {
     return p;
 }
 
-const std::string kGroupLine =
-    Ru("Ярлыки системы Zirk Studio помещены в группу \"Zirk Studio\" раздела \"Программы\" меню "
-       "\"Пуск\".");
-const std::string kClosing =
-    Ru("Из-за указанных проблем система Zirk Studio может работать не вполне корректно.\r\n"
-       "Рекомендуется перезагрузить компьютер и повторно выполнить установку системы Zirk Studio.");
+const std::string kGroupLine = std::string(
+    "Ярлыки системы Zirk Studio помещены в группу \"Zirk Studio\" раздела \"Программы\" меню "
+    "\"Пуск\".");
+const std::string kClosing = std::string(
+    "Из-за указанных проблем система Zirk Studio может работать не вполне корректно.\r\n"
+    "Рекомендуется перезагрузить компьютер и повторно выполнить установку системы Zirk Studio.");
 
 TEST(CompletionReport, CleanInstallation) {
     InstallParams p = Product();
     CompletionReport r = BuildCompletionReport(p, {}, true);
-    EXPECT_EQ(r.Text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") + kGroupLine +
-                          Ru("\r\nПосле закрытия этого окна будет запущена программа настройки "
-                             "Zirk Studio."));
+    EXPECT_EQ(r.Text,
+              std::string("Установка системы Zirk Studio успешно завершена.\r\n") + kGroupLine +
+                  std::string("\r\nПосле закрытия этого окна будет запущена программа настройки "
+                              "Zirk Studio."));
     EXPECT_TRUE(r.Show);
     EXPECT_TRUE(r.RunPostInstall);
 
@@ -42,7 +43,7 @@ TEST(CompletionReport, CleanInstallation) {
 TEST(CompletionReport, NoticeOnlyWhenTheSetupProgramWillStart) {
     InstallParams p = Product();
     const std::string plain =
-        Ru("Установка системы Zirk Studio успешно завершена.\r\n") + kGroupLine;
+        std::string("Установка системы Zirk Studio успешно завершена.\r\n") + kGroupLine;
     EXPECT_EQ(BuildCompletionReport(p, {}, false).Text, plain);
     EXPECT_FALSE(BuildCompletionReport(p, {}, false).RunPostInstall);
 
@@ -60,29 +61,31 @@ TEST(CompletionReport, NoGroupSentenceWithoutStartMenuLinks) {
     InstallParams p = Product();
     p.StartMenuLinks = false;
     EXPECT_EQ(BuildCompletionReport(p, {}, false).Text,
-              Ru("Установка системы Zirk Studio успешно завершена."));
+              std::string("Установка системы Zirk Studio успешно завершена."));
     InstallFailures f;
     f.FailedUpdates = {"C:\\ZIRK\\a.txt"};
-    EXPECT_EQ(BuildCompletionReport(p, f, false).Text,
-              Ru("Установка системы Zirk Studio завершена.\r\nНе удалось обновить следующие "
-                 "файлы: \r\n\"C:\\ZIRK\\a.txt\".\r\n") +
-                  kClosing);
+    EXPECT_EQ(
+        BuildCompletionReport(p, f, false).Text,
+        std::string("Установка системы Zirk Studio завершена.\r\nНе удалось обновить следующие "
+                    "файлы: \r\n\"C:\\ZIRK\\a.txt\".\r\n") +
+            kClosing);
     p.StartMenuLinks = true;
     p.LinkTable.clear();
     EXPECT_EQ(BuildCompletionReport(p, {}, false).Text,
-              Ru("Установка системы Zirk Studio успешно завершена."));
+              std::string("Установка системы Zirk Studio успешно завершена."));
 }
 
 TEST(CompletionReport, OneFailedUpdateAlwaysShownNeverRunsSetup) {
     InstallParams p = Product();
     p.FinalMessage = false;
     InstallFailures f;
-    f.FailedUpdates = {Ru("C:\\ZIRK\\Файл.txt")};
+    f.FailedUpdates = {std::string("C:\\ZIRK\\Файл.txt")};
     const CompletionReport r = BuildCompletionReport(p, f, true);
-    EXPECT_EQ(r.Text,
-              Ru("Установка системы Zirk Studio завершена.\r\n") + kGroupLine + "\r\n" +
-                  Ru("Не удалось обновить следующие файлы: \r\n\"C:\\ZIRK\\Файл.txt\".\r\n") +
-                  kClosing);
+    EXPECT_EQ(
+        r.Text,
+        std::string("Установка системы Zirk Studio завершена.\r\n") + kGroupLine + "\r\n" +
+            std::string("Не удалось обновить следующие файлы: \r\n\"C:\\ZIRK\\Файл.txt\".\r\n") +
+            kClosing);
     EXPECT_TRUE(r.Show);
     EXPECT_FALSE(r.RunPostInstall);
 }
@@ -93,13 +96,14 @@ TEST(CompletionReport, AllParagraphsInOrder) {
     f.FailedUpdates = {"U1", "U2"};
     f.FailedCreations = {"C:\\ZIRK\\XL.INI"};
     f.FailedLinks = {"C:\\Desktop\\Zirk Studio", "C:\\ZIRK\\UNINST\\ZIRKUninstall"};
-    EXPECT_EQ(BuildCompletionReport(p, f, true).Text,
-              Ru("Установка системы Zirk Studio завершена.\r\n") + kGroupLine + "\r\n" +
-                  Ru("Не удалось обновить следующие файлы: \r\n\"U1\", \"U2\".\r\n"
-                     "Не удалось создать следующие файлы: \r\n\"C:\\ZIRK\\XL.INI\".\r\n"
-                     "Не удалось создать следующие ярлыки: \r\n\"C:\\Desktop\\Zirk Studio\", "
-                     "\"C:\\ZIRK\\UNINST\\ZIRKUninstall\".\r\n") +
-                  kClosing);
+    EXPECT_EQ(
+        BuildCompletionReport(p, f, true).Text,
+        std::string("Установка системы Zirk Studio завершена.\r\n") + kGroupLine + "\r\n" +
+            std::string("Не удалось обновить следующие файлы: \r\n\"U1\", \"U2\".\r\n"
+                        "Не удалось создать следующие файлы: \r\n\"C:\\ZIRK\\XL.INI\".\r\n"
+                        "Не удалось создать следующие ярлыки: \r\n\"C:\\Desktop\\Zirk Studio\", "
+                        "\"C:\\ZIRK\\UNINST\\ZIRKUninstall\".\r\n") +
+            kClosing);
 }
 
 TEST(CompletionReport, GroupFailureReplacesTheShortcutList) {
@@ -109,18 +113,19 @@ TEST(CompletionReport, GroupFailureReplacesTheShortcutList) {
     f.FailedLinks = {"C:\\Menu\\Programs\\Zirk Studio\\Zirk Studio"};
     f.FailedCreations = {"C:\\ZIRK\\XL.INI"};
     const CompletionReport r = BuildCompletionReport(p, f, true);
-    EXPECT_EQ(r.Text, Ru("Установка системы Zirk Studio завершена.\r\n"
-                         "Не удалось создать следующие файлы: \r\n\"C:\\ZIRK\\XL.INI\".\r\n"
-                         "Не удалось создать программную группу \"Zirk Studio\".\r\n") +
-                          kClosing);
+    EXPECT_EQ(r.Text,
+              std::string("Установка системы Zirk Studio завершена.\r\n"
+                          "Не удалось создать следующие файлы: \r\n\"C:\\ZIRK\\XL.INI\".\r\n"
+                          "Не удалось создать программную группу \"Zirk Studio\".\r\n") +
+                  kClosing);
     EXPECT_FALSE(r.RunPostInstall);
 
     InstallFailures onlyGroup;
     onlyGroup.GroupFailed = true;
     EXPECT_TRUE(onlyGroup.HasProblems());
     EXPECT_EQ(BuildCompletionReport(p, onlyGroup, true).Text,
-              Ru("Установка системы Zirk Studio завершена.\r\n"
-                 "Не удалось создать программную группу \"Zirk Studio\".\r\n") +
+              std::string("Установка системы Zirk Studio завершена.\r\n"
+                          "Не удалось создать программную группу \"Zirk Studio\".\r\n") +
                   kClosing);
 }
 

@@ -46,10 +46,11 @@ TEST(ExpandInstallDir, EveryOccurrenceNeverRescanned) {
 }
 
 TEST(ExpandInstallDir, CyrillicAroundTheMacroIsKept) {
-    EXPECT_EQ(ExpandInstallDir(Ru("Каталог \"%InstallDir%\" пуст"), Ru("C:\\Программы")),
-              Ru("Каталог \"C:\\Программы\" пуст"));
+    EXPECT_EQ(ExpandInstallDir(std::string("Каталог \"%InstallDir%\" пуст"),
+                               std::string("C:\\Программы")),
+              std::string("Каталог \"C:\\Программы\" пуст"));
     // Cyrillic letters are not case-folded into the macro name.
-    EXPECT_EQ(ExpandInstallDir(Ru("%INSTALLDIЯ%"), "X"), Ru("%INSTALLDIЯ%"));
+    EXPECT_EQ(ExpandInstallDir(std::string("%INSTALLDIЯ%"), "X"), std::string("%INSTALLDIЯ%"));
 }
 
 TEST(ExpandStartDir, BareDriveGetsItsBackslash) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ std::string Bytes(std::initializer_list<int> codes) {
     for (int code : codes)
         text += static_cast<char>(code);
     return text;
+}
+
+// A text in the 1251 form the codec works on.
+std::string W(std::string_view text) {
+    return Utf8ToCp1251(text).value();
 }
 
 unsigned char At(const std::string& text, std::size_t index) {
@@ -35,12 +41,12 @@ TEST(ResultsCodePage, MapsTheCyrillicLettersOfTheTable) {
         EXPECT_EQ(At(ToCp866(Bytes({c.cp1251})), 0), c.cp866) << c.cp1251;
         EXPECT_EQ(At(FromCp866(Bytes({c.cp866})), 0), c.cp1251) << c.cp866;
     }
-    EXPECT_EQ(ToCp866(Ru("Пётр")), Bytes({143, 241, 226, 224}));
+    EXPECT_EQ(ToCp866(W("Пётр")), Bytes({143, 241, 226, 224}));
 }
 
 TEST(ResultsCodePage, IsInverseForEveryLetterAndKeepsOtherBytesOfThe1251Side) {
     const std::string letters =
-        Ru("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+        W("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
     ASSERT_EQ(letters.size(), 66u);
     EXPECT_EQ(FromCp866(ToCp866(letters)), letters);
 
@@ -55,9 +61,9 @@ TEST(ResultsCodePage, IsInverseForEveryLetterAndKeepsOtherBytesOfThe1251Side) {
 
 TEST(ResultsCodePage, LosesTheNonLetters128To175) {
     // Stored unchanged, they read back as the letter 64 codes higher.
-    EXPECT_EQ(FromCp866(ToCp866(Ru("«"))), Ru("л"));
-    EXPECT_EQ(FromCp866(ToCp866(Bytes({128}))), Ru("А"));
-    EXPECT_EQ(FromCp866(ToCp866(Ru("№°"))), Ru("№°"));  // 176 and above stay
+    EXPECT_EQ(FromCp866(ToCp866(W("«"))), W("л"));
+    EXPECT_EQ(FromCp866(ToCp866(Bytes({128}))), W("А"));
+    EXPECT_EQ(FromCp866(ToCp866(W("№°"))), W("№°"));  // 176 and above stay
 }
 
 TEST(ResultsCodePage, FromCp866CutsToTheRecordLength) {
@@ -117,7 +123,7 @@ TEST(ResultsScrambler, UnscrambleInvertsScrambleForRandomTexts) {
 }
 
 TEST(ResultsScrambler, HidesTheTextAndLosesNothingAt76) {
-    const std::string text = Ru("T3Пётр Ёлкин") + std::string(64, 'a');
+    const std::string text = W("T3Пётр Ёлкин") + std::string(64, 'a');
     ASSERT_EQ(text.size(), 76u);
     const std::string scrambled = ScrambleRecord(text, kIdentityRecordNumber);
     EXPECT_EQ(scrambled.size(), 78u);
@@ -130,7 +136,7 @@ TEST(ResultsScrambler, HidesTheTextAndLosesNothingAt76) {
 // Files written by earlier runs must stay readable: the scrambler's constants
 // and the algorithm are part of the file format.
 TEST(ResultsScrambler, KeepsTheStoredFormat) {
-    const std::string text = "T3" + Ru("Иванов") + std::string(19, ' ') + "123" +
+    const std::string text = "T3" + W("Иванов") + std::string(19, ' ') + "123" +
                              std::string(12, ' ') + "0123456789012345" + "QX7-4RZ-K19T-80WMV";
     ASSERT_EQ(text.size(), 76u);
     const std::string scrambled = ScrambleRecord(text, kIdentityRecordNumber);
@@ -149,7 +155,7 @@ TEST(ResultsScrambler, KeepsTheStoredFormat) {
 TEST(ResultsScrambler, DetectsAChangedCharacter) {
     RandomGenerator random(7);
     const std::string scrambled =
-        ScrambleRecord(IdentityText(Ru("Сидоров"), random), kIdentityRecordNumber);
+        ScrambleRecord(IdentityText(std::string("Сидоров"), random), kIdentityRecordNumber);
     for (std::size_t i = 0; i < scrambled.size(); ++i) {
         const unsigned char c = At(scrambled, i);
         if (c < 40 || c > 240)
@@ -176,27 +182,27 @@ TEST(ResultsScrambler, RejectsWrongLengthsUnchanged) {
 
 TEST(ResultsOwnerRecord, SplitsOwnerNumberAndCode) {
     struct Case {
-        std::string text;  // Windows-1251, converted to 866 and padded as stored
+        std::string text;  // converted to 866 and padded as stored
         std::string owner;
         int number;
         std::string envCode;
     };
     const Case cases[] = {
         {"A|B|12zirk1", "A|B", 12, "ZIRK1"},
-        {Ru("Иванов"), Ru("Иванов"), 10, ""},
-        {Ru("Иванов|7ZIRK1"), Ru("Иванов"), 10, "ZIRK1"},
-        {Ru("Иванов|42ZIRK1"), Ru("Иванов"), 10, "ZIRK1"},
-        {Ru("Иванов|2ZIRK1"), Ru("Иванов"), 10, "ZIRK1"},
-        {Ru("Иванов|xZIRK1"), Ru("Иванов"), 10, "XZIRK1"},
-        {Ru("Иванов|ZIRK1"), Ru("Иванов"), 10, "ZIRK1"},
-        {Ru("Иванов|04ZIRK1"), Ru("Иванов"), 4, "ZIRK1"},
-        {Ru("Иванов|40"), Ru("Иванов"), 40, ""},
+        {std::string("Иванов"), std::string("Иванов"), 10, ""},
+        {std::string("Иванов|7ZIRK1"), std::string("Иванов"), 10, "ZIRK1"},
+        {std::string("Иванов|42ZIRK1"), std::string("Иванов"), 10, "ZIRK1"},
+        {std::string("Иванов|2ZIRK1"), std::string("Иванов"), 10, "ZIRK1"},
+        {std::string("Иванов|xZIRK1"), std::string("Иванов"), 10, "XZIRK1"},
+        {std::string("Иванов|ZIRK1"), std::string("Иванов"), 10, "ZIRK1"},
+        {std::string("Иванов|04ZIRK1"), std::string("Иванов"), 4, "ZIRK1"},
+        {std::string("Иванов|40"), std::string("Иванов"), 40, ""},
         {"  Petrov |99999999999999999999zirk1", "Petrov ", 10, "ZIRK1"},
-        {Ru("Пётр|10ZIRK1\t"), Ru("Пётр"), 10, "ZIRK1"},
+        {std::string("Пётр|10ZIRK1\t"), std::string("Пётр"), 10, "ZIRK1"},
         {"", "", 10, ""},
     };
     for (const Case& c : cases) {
-        const OwnerFields fields = ParseOwnerRecord(PadRecordText(ToCp866(c.text)));
+        const OwnerFields fields = ParseOwnerRecord(PadRecordText(ToCp866(W(c.text))));
         EXPECT_EQ(fields.owner, c.owner) << c.text;
         EXPECT_EQ(fields.number, c.number) << c.text;
         EXPECT_EQ(fields.envCode, c.envCode) << c.text;
@@ -204,12 +210,12 @@ TEST(ResultsOwnerRecord, SplitsOwnerNumberAndCode) {
 }
 
 TEST(ResultsOwnerRecord, GuillemetReadsBackAsEl) {
-    const OwnerFields fields = ParseOwnerRecord(PadRecordText(ToCp866(Ru("«Иванов»|10ZIRK1"))));
-    EXPECT_EQ(fields.owner, Ru("лИванов»"));
+    const OwnerFields fields = ParseOwnerRecord(PadRecordText(ToCp866(W("«Иванов»|10ZIRK1"))));
+    EXPECT_EQ(fields.owner, std::string("лИванов»"));
 }
 
 TEST(ResultsOwnerRecord, StampKeepsOwnerAndTakesOnlyValidNumbers) {
-    const std::string stored = PadRecordText(ToCp866(Ru("Иванов|12zirk0")));
+    const std::string stored = PadRecordText(ToCp866(W("Иванов|12zirk0")));
     struct Case {
         int number;
         std::string expected;
@@ -218,12 +224,12 @@ TEST(ResultsOwnerRecord, StampKeepsOwnerAndTakesOnlyValidNumbers) {
                           {16, "|16ZIRK1"}, {4, "|4ZIRK1"},   {-2, "|12ZIRK1"}};
     for (const Case& c : cases) {
         const std::string stamped = StampedOwnerRecordText(stored, c.number, "zirk1");
-        EXPECT_EQ(stamped, PadRecordText(ToCp866(Ru("Иванов") + c.expected))) << c.number;
+        EXPECT_EQ(stamped, PadRecordText(ToCp866(W("Иванов") + c.expected))) << c.number;
         EXPECT_EQ(stamped.size(), 78u);
     }
     // A stored text without a number gets the default.
-    EXPECT_EQ(StampedOwnerRecordText(PadRecordText(ToCp866(Ru("Иванов"))), 0, "ZIRK1"),
-              PadRecordText(ToCp866(Ru("Иванов|10ZIRK1"))));
+    EXPECT_EQ(StampedOwnerRecordText(PadRecordText(ToCp866(W("Иванов"))), 0, "ZIRK1"),
+              PadRecordText(ToCp866(W("Иванов|10ZIRK1"))));
 }
 
 TEST(ResultsEnvironmentCode, SplitsLettersAndTrailingNumber) {
@@ -269,9 +275,9 @@ TEST(ResultsIdentity, LaysOutTheIdentityText) {
     RandomGenerator random(1);
     int lowest = 1000, highest = 0;
     for (int i = 0; i < 20000; ++i) {
-        const std::string text = IdentityText(Ru("Пётр"), random);
+        const std::string text = IdentityText(std::string("Пётр"), random);
         ASSERT_EQ(text.size(), 76u);
-        ASSERT_EQ(text.substr(0, 27), "T3" + Ru("Пётр") + std::string(21, ' '));
+        ASSERT_EQ(text.substr(0, 27), "T3" + W("Пётр") + std::string(21, ' '));
         const int number = std::stoi(text.substr(27, 3));
         lowest = std::min(lowest, number);
         highest = std::max(highest, number);
@@ -292,7 +298,11 @@ TEST(ResultsIdentity, LaysOutTheIdentityText) {
 TEST(ResultsFolderRecord, PrefersTheShortFormAndFitsTheRecord) {
     EXPECT_EQ(FolderRecordText("C:\\PROG~FBU", "C:\\Program Files\\Zirk"),
               PadRecordText("C:\\PROG~FBU"));
-    EXPECT_EQ(FolderRecordText("", Ru("C:\\Пётр")), PadRecordText(ToCp866(Ru("C:\\Пётр"))));
+    EXPECT_EQ(FolderRecordText("", "C:\\Пётр"), PadRecordText(ToCp866(W("C:\\Пётр"))));
+    // A letter the file cannot hold: the other form, else "unknown".
+    EXPECT_EQ(FolderRecordText("C:\\Zoë", "C:\\Zoe"), PadRecordText("C:\\Zoe"));
+    EXPECT_EQ(FolderRecordText("", "C:\\Zoë"), std::string(78, ' '));
+    EXPECT_EQ(FolderRecordText("C:\\李", "C:\\李"), std::string(78, ' '));
     const std::string long78 = "C:\\" + std::string(75, 'a');
     EXPECT_EQ(FolderRecordText("", long78), long78);
     EXPECT_EQ(FolderRecordText("", long78 + "b"), std::string(78, ' '));
@@ -301,14 +311,14 @@ TEST(ResultsFolderRecord, PrefersTheShortFormAndFitsTheRecord) {
 TEST(ResultsHeader, BuildsTheThreeRecords) {
     RandomGenerator random(2024);
     const std::string folder = FolderRecordText("C:\\ZIRK", "C:\\Zirk");
-    const std::string header = BuildResultsHeader(Ru("Пётр"), "|10ZIRK1", folder, random);
+    const std::string header = BuildResultsHeader(std::string("Пётр"), "|10ZIRK1", folder, random);
     ASSERT_EQ(header.size(), 237u);
 
     const std::string owner = header.substr(0, kRecordSize);
     EXPECT_EQ(At(owner, 0), 78);
     EXPECT_EQ(owner.substr(1), Bytes({143, 241, 226, 224}) + "|10ZIRK1" + std::string(66, ' '));
     const OwnerFields fields = ParseOwnerRecord(RecordText(owner));
-    EXPECT_EQ(fields.owner, Ru("Пётр"));
+    EXPECT_EQ(fields.owner, std::string("Пётр"));
     EXPECT_EQ(fields.number, 10);
     EXPECT_EQ(fields.envCode, "ZIRK1");
 
@@ -316,11 +326,24 @@ TEST(ResultsHeader, BuildsTheThreeRecords) {
 
     const std::string identity = header.substr(2 * kRecordSize);
     EXPECT_EQ(At(identity, 0), 78);
-    EXPECT_EQ(IdentityOwner(identity), Ru("Пётр") + std::string(21, ' '));
+    EXPECT_EQ(IdentityOwner(identity), std::string("Пётр") + std::string(21, ' '));
 
     // Two headers made one after the other differ in their random parts.
-    EXPECT_NE(BuildResultsHeader(Ru("Пётр"), "|10ZIRK1", folder, random).substr(2 * kRecordSize),
-              identity);
+    EXPECT_NE(
+        BuildResultsHeader(std::string("Пётр"), "|10ZIRK1", folder, random).substr(2 * kRecordSize),
+        identity);
+}
+
+TEST(ResultsOwnerName, OnlyLettersTheFileCanHold) {
+    EXPECT_TRUE(FitsResultsFile("Пётр Ёлкин, 7 «А»"));
+    EXPECT_TRUE(FitsResultsFile(""));
+    EXPECT_EQ(LettersResultsFileLacks("Zoë Łukasz Zoë"), "ëŁ");
+    EXPECT_EQ(LettersResultsFileLacks("Қасым 李"), "Қ李");
+    EXPECT_EQ(LettersResultsFileLacks("Иванов"), "");
+    // What slips past the check is refused, never stored as '?'.
+    RandomGenerator random(4);
+    EXPECT_THROW(IdentityText("Zoë", random), std::invalid_argument);
+    EXPECT_THROW(BuildResultsHeader("李", "", std::string(78, ' '), random), std::invalid_argument);
 }
 
 TEST(ResultsHeader, IdentityOwnerRejectsDamagedRecords) {

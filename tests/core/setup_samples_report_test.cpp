@@ -25,13 +25,14 @@ std::vector<std::string> Names(int count) {
 TEST(SamplesReport, NoSamples) {
     const SamplesReport report = MakeSamplesReport({}, {}, {});
     EXPECT_FALSE(report.Error);
-    EXPECT_EQ(report.Text, Ru("Данный дистрибутивный набор не содержит примеров программ."));
+    EXPECT_EQ(report.Text,
+              std::string("Данный дистрибутивный набор не содержит примеров программ."));
 }
 
 TEST(SamplesReport, ListedUpToFifty) {
     EXPECT_EQ(MakeSamplesReport({"a.pas", "X\\b.pas"}, {}, {}).Text,
-              Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n"
-                 "a.pas, X\\b.pas."));
+              std::string("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n"
+                          "a.pas, X\\b.pas."));
     const SamplesReport fifty = MakeSamplesReport(Names(50), {}, {});
     EXPECT_FALSE(fifty.Error);
     EXPECT_NE(fifty.Text.find("p1.pas, p2.pas"), std::string::npos);
@@ -42,17 +43,18 @@ TEST(SamplesReport, CountedAboveFifty) {
     const SamplesReport report = MakeSamplesReport(Names(51), {}, {});
     EXPECT_FALSE(report.Error);
     EXPECT_EQ(report.Text,
-              Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
-                 "Количество файлов с примерами: 51."));
+              std::string("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
+                          "Количество файлов с примерами: 51."));
 }
 
 TEST(SamplesReport, FailuresAreAnErrorNamingWhatFailed) {
     const SamplesReport both = MakeSamplesReport({"a.pas", "X\\b.pas"}, {"X"}, {"X\\b.pas"});
     EXPECT_TRUE(both.Error);
-    EXPECT_EQ(both.Text,
-              Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
-                 "Не удалось создать каталоги: X.\r\n"
-                 "Не удалось скопировать файлы: X\\b.pas."));
+    EXPECT_EQ(
+        both.Text,
+        std::string("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
+                    "Не удалось создать каталоги: X.\r\n"
+                    "Не удалось скопировать файлы: X\\b.pas."));
 
     // Empty folders alone failing still make an error, not "no samples".
     const SamplesReport folders = MakeSamplesReport({}, {"X", "X\\Y"}, {});
@@ -61,9 +63,10 @@ TEST(SamplesReport, FailuresAreAnErrorNamingWhatFailed) {
 
     const SamplesReport many = MakeSamplesReport(Names(60), {}, Names(51));
     EXPECT_TRUE(many.Error);
-    EXPECT_EQ(many.Text,
-              Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
-                 "Количество файлов, которые не удалось скопировать: 51."));
+    EXPECT_EQ(
+        many.Text,
+        std::string("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
+                    "Количество файлов, которые не удалось скопировать: 51."));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(StartMode, FileNameDecides) {
         {"C:\\ZIRK\\", StartMode::Installer},
         // Only a..z change case: a Cyrillic letter that looks like a Latin
         // one is another letter.
-        {"C:\\" + Ru("ZIRKSеtup.exe"), StartMode::Installer},
+        {"C:\\" + std::string("ZIRKSеtup.exe"), StartMode::Installer},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(StartModeForPath(test.path), test.mode) << test.path;

@@ -31,45 +31,49 @@ std::string UpperHalfBytes() {
 }
 
 TEST(Cp1251, WholeUpperHalfBothWays) {
-    bool ok = false;
-    EXPECT_EQ(Utf8ToCp1251(kUpperHalfUtf8, &ok), UpperHalfBytes());
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(Utf8ToCp1251(kUpperHalfUtf8), UpperHalfBytes());
     EXPECT_EQ(Cp1251ToUtf8(UpperHalfBytes()), kUpperHalfUtf8);
 }
 
-TEST(Cp1251, Utf16RoundTripOfEveryByte) {
+TEST(Cp1251, EveryByteSurvivesTheRoundTrip) {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    const std::u16string wide = Cp1251ToUtf16(all);
-    ASSERT_EQ(wide.size(), 256u);
-    EXPECT_EQ(wide[0xC0], u'А');
-    EXPECT_EQ(wide[0xB9], u'№');
-    EXPECT_EQ(wide[0x88], u'€');
-    bool lossless = false;
-    EXPECT_EQ(Utf16ToCp1251(wide, &lossless), all);
-    EXPECT_TRUE(lossless);
+    const std::string text = Cp1251ToUtf8(all);
+    EXPECT_EQ(Utf8ToUtf16(text)[0x98], u'\u0098');  // the unassigned byte, as Windows maps it
+    EXPECT_EQ(Utf8ToCp1251(text), all);
 }
 
-TEST(Cp1251, Utf16CharactersOutsideTheCodePage) {
+TEST(Cp1251, TextOutsideTheCodePageIsRefusedNotGuessed) {
+    for (const std::string text :
+         {"Zoë", "李", "Қазақ", "\xF0\x9F\x98\x80", "a\xD0x", "\xED\xA0\x80", "\xFF"}) {
+        EXPECT_EQ(Utf8ToCp1251(text), std::nullopt) << testing::PrintToString(text);
+    }
+    EXPECT_EQ(Utf8ToCp1251("Ошибка"), Bytes({0xCE, 0xF8, 0xE8, 0xE1, 0xEA, 0xE0}));
+    EXPECT_EQ(Utf8ToCp1251(""), "");
+}
+
+TEST(Utf16, RoundTripKeepsEveryUnitTheSystemMayGive) {
     struct Case {
-        std::u16string in;
-        std::string out;
+        std::u16string units;
+        std::string utf8;
     } cases[] = {
-        {u"a\u4E2Db", "a?b"},
-        {u"\U0001F600x", "?x"},                                 // a surrogate pair is one character
-        {std::u16string{u'a', char16_t{0xD800}, u'b'}, "a?b"},  // lone high surrogate
-        {std::u16string{char16_t{0xDC00}}, "?"},                // lone low surrogate
-        {u"é", "?"},
+        {u"", ""},
+        {u"C:\\Users\\Jürgen\\Рабочий стол", "C:\\Users\\Jürgen\\Рабочий стол"},
+        {u"李\U0001F600", "李\xF0\x9F\x98\x80"},  // a surrogate pair is one character
+        {std::u16string{u'a', char16_t{0xD800}, u'b'},
+         "a\xED\xA0\x80"
+         "b"},                                               // lone high surrogate
+        {std::u16string{char16_t{0xDC00}}, "\xED\xB0\x80"},  // lone low surrogate
+        {std::u16string{char16_t{0xDC00}, char16_t{0xD800}}, "\xED\xB0\x80\xED\xA0\x80"},
     };
     for (const auto& c : cases) {
-        bool lossless = true;
-        EXPECT_EQ(Utf16ToCp1251(c.in, &lossless), c.out);
-        EXPECT_FALSE(lossless);
+        EXPECT_EQ(Utf16ToUtf8(c.units), c.utf8) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.units) << testing::PrintToString(c.utf8);
     }
-    bool lossless = false;
-    EXPECT_EQ(Utf16ToCp1251(u"Привет, мир", &lossless), Ru("Привет, мир"));
-    EXPECT_TRUE(lossless);
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFDb");
 }
 
 TEST(Utf8, ValidityEdges) {
@@ -101,72 +105,63 @@ TEST(Utf8, ValidityEdges) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << testing::PrintToString(c.text);
-        if (!c.valid) {
-            bool ok = true;
-            Utf8ToCp1251(c.text, &ok);
-            EXPECT_FALSE(ok) << testing::PrintToString(c.text);
-        }
     }
-}
-
-TEST(Utf8, InvalidBytesBecomeQuestionMarksWithoutEatingText) {
-    bool ok = true;
-    EXPECT_EQ(Utf8ToCp1251("a\xD0x\xE0\xA0", &ok), "a?x??");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(Utf8ToCp1251("\xED\xA0\x80z", &ok), "???z");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(Utf8ToCp1251("日本", &ok), "??");  // valid, but not in 1251
-    EXPECT_FALSE(ok);
 }
 
 TEST(Cp866, LettersSignsAndBoxDrawing) {
-    bool ok = false;
     // "Привет" and ЁёЄєЇїЎў°∙·√№¤■nbsp in code page 866.
-    EXPECT_EQ(Cp866ToCp1251(Bytes({0x8F, 0xE0, 0xA8, 0xA2, 0xA5, 0xE2}), &ok), Ru("Привет"));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(Cp866ToCp1251(Bytes({0x80, 0x9F, 0xA0, 0xAF, 0xE0, 0xEF}), &ok), Ru("АЯапря"));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(Cp866ToCp1251(Bytes({0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xFA, 0xFC,
-                                   0xFD, 0xFF}),
-                            &ok),
-              Ru("ЁёЄєЇїЎў°·№¤\u00A0"));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(Cp866ToCp1251("plain 123", &ok), "plain 123");
-    EXPECT_TRUE(ok);
-    for (int b : {0xB0, 0xC4, 0xDB, 0xDF, 0xF9, 0xFB, 0xFE}) {
-        EXPECT_EQ(Cp866ToCp1251(Bytes({0x41, b}), &ok), "A?") << b;
-        EXPECT_FALSE(ok) << b;
-    }
+    EXPECT_EQ(Cp866ToUtf8(Bytes({0x8F, 0xE0, 0xA8, 0xA2, 0xA5, 0xE2})), "Привет");
+    EXPECT_EQ(Cp866ToUtf8(Bytes({0x80, 0x9F, 0xA0, 0xAF, 0xE0, 0xEF})), "АЯапря");
+    EXPECT_EQ(Cp866ToUtf8(Bytes({0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA,
+                                 0xFB, 0xFC, 0xFD, 0xFE, 0xFF})),
+              "ЁёЄєЇїЎў°∙·√№¤■\u00A0");
+    EXPECT_EQ(Cp866ToUtf8(Bytes({0xB0, 0xC4, 0xDB})), "░─█");
+    EXPECT_EQ(Cp866ToUtf8("plain 123"), "plain 123");
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp866(Cp866ToUtf8(all)), all);
+    EXPECT_EQ(Utf8ToCp866("Zoë"), std::nullopt);
 }
 
-TEST(Upper, EveryByteOfTheCodePage) {
-    // Lower/upper pairs of the letters 1251 holds in both cases.
+TEST(UnicodeFile, Cp1251WhenEveryLetterFitsElseUtf16WithItsMark) {
+    EXPECT_EQ(Cp1251OrUnicodeFile("Путь=C:\\Работа\r\n"),
+              Utf8ToCp1251("Путь=C:\\Работа\r\n").value());
+    const std::string unicode = Cp1251OrUnicodeFile("Path=C:\\Zoë\\李\r\n");
+    EXPECT_EQ(unicode.substr(0, 8), Bytes({0xFF, 0xFE, 'P', 0, 'a', 0, 't', 0}));
+    EXPECT_EQ(unicode.size(), 2 + 2 * std::u16string(u"Path=C:\\Zoë\\李\r\n").size());
+    EXPECT_EQ(Cp1251OrUnicodeFileText(unicode), "Path=C:\\Zoë\\李\r\n");
+    EXPECT_EQ(Cp1251OrUnicodeFileText(Bytes({0xCF, 0xF3, 0xF2, 0xFC})), "Путь");
+    EXPECT_EQ(Utf16LeFileToUtf8(Bytes({0xFF, 0xFE, 'a', 0, 'b'})), "a");  // a last odd byte
+}
+
+TEST(Upper, LettersOfTheFileNamesUsersHave) {
     const std::string lower =
-        Ru("abcdefghijklmnopqrstuvwxyzабвгдежзийклмнопрстуфхцчшщъыьэюя"
-           "ёђѓєѕіїјљњћќўџґ");
+        "abcdefghijklmnopqrstuvwxyzабвгдежзийклмнопрстуфхцчшщъыьэюя"
+        "ёђѓєѕіїјљњћќўџґàéëöüçñøþÿāőžșəğαβγωάқғүұһөәӑӗ";
     const std::string upper =
-        Ru("ABCDEFGHIJKLMNOPQRSTUVWXYZАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
-           "ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐ");
-    ASSERT_EQ(lower.size(), upper.size());
-    for (int b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        const auto at = lower.find(c);
-        const char expected = at == std::string::npos ? c : upper[at];
-        EXPECT_EQ(Upper1251(std::string(1, c)), std::string(1, expected)) << "byte " << b;
-    }
-    EXPECT_EQ(Upper1251(Ru("µ")), Ru("µ"));  // its capital is Greek
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+        "ЁЂЃЄЅІЇЈЉЊЋЌЎЏҐÀÉËÖÜÇÑØÞŸĀŐŽȘƏĞΑΒΓΩΆҚҒҮҰҺӨӘӐӖ";
+    EXPECT_EQ(UpperText(lower), upper);
+    EXPECT_EQ(UpperText(upper), upper);
+    EXPECT_EQ(UpperText("µ ß ς 李 ÷ 1"), "µ ß ς 李 ÷ 1");  // as the system leaves them
+    EXPECT_EQ(UpperText("a\xFF\xED\xA0\x80"
+                        "b"),
+              "A\xFF\xED\xA0\x80"
+              "B");  // bytes that are no character stay
 }
 
 TEST(Upper, AsciiRulesLeaveCyrillicAlone) {
-    EXPECT_EQ(UpperAscii(Ru("%installdir%\\Путь ё")), Ru("%INSTALLDIR%\\Путь ё"));
-    EXPECT_EQ(Upper1251(Ru("%installdir%\\Путь ё")), Ru("%INSTALLDIR%\\ПУТЬ Ё"));
+    EXPECT_EQ(UpperAscii("%installdir%\\Путь ё"), "%INSTALLDIR%\\Путь ё");
+    EXPECT_EQ(UpperText("%installdir%\\Путь ё"), "%INSTALLDIR%\\ПУТЬ Ё");
 }
 
 TEST(Upper, EqualsNoCase) {
-    EXPECT_TRUE(EqualsNoCase1251(Ru("C:\\Программы\\ёлка.TXT"), Ru("c:\\ПРОГРАММЫ\\Ёлка.txt")));
-    EXPECT_TRUE(EqualsNoCase1251("", ""));
-    EXPECT_FALSE(EqualsNoCase1251(Ru("ёлка"), Ru("елка")));
-    EXPECT_FALSE(EqualsNoCase1251("abc", "abcd"));
+    EXPECT_TRUE(EqualsNoCase("C:\\Программы\\ёлка.TXT", "c:\\ПРОГРАММЫ\\Ёлка.txt"));
+    EXPECT_TRUE(EqualsNoCase("C:\\Users\\zoë\\Société", "C:\\USERS\\ZOË\\SOCIÉTÉ"));
+    EXPECT_TRUE(EqualsNoCase("", ""));
+    EXPECT_FALSE(EqualsNoCase("ёлка", "елка"));
+    EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
 }
 
 TEST(Trim, BlanksAndControlCharacters) {
@@ -177,20 +172,13 @@ TEST(Trim, BlanksAndControlCharacters) {
         {" \t\r\n", "", "", ""},
         {"  a b \r\n", "a b", "a b \r\n", "  a b"},
         {"\x01x\x1F", "x", "x\x1F", "\x01x"},
-        {Ru("\u00A0я\u00A0"), Ru("\u00A0я\u00A0"), Ru("\u00A0я\u00A0"), Ru("\u00A0я\u00A0")},
+        {"\u00A0я\u00A0", "\u00A0я\u00A0", "\u00A0я\u00A0", "\u00A0я\u00A0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Trim(c.in), c.both);
         EXPECT_EQ(TrimLeft(c.in), c.left);
         EXPECT_EQ(TrimRight(c.in), c.right);
     }
-}
-
-TEST(Ru, ConvertsOrThrows) {
-    EXPECT_EQ(Ru("Ошибка"), Bytes({0xCE, 0xF8, 0xE8, 0xE1, 0xEA, 0xE0}));
-    EXPECT_EQ(Ru(""), "");
-    EXPECT_THROW(Ru("中文"), std::invalid_argument);
-    EXPECT_THROW(Ru("\xD0"), std::invalid_argument);
 }
 
 TEST(TextLines, LineEnds) {
@@ -233,49 +221,29 @@ std::u16string SystemToWide(UINT codePage, const std::string& bytes) {
     return std::u16string(wide.begin(), wide.end());
 }
 
-TEST(SystemTables, Cp1251MatchesWindows) {
-    for (int b = 0; b < 256; ++b) {
-        const std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(Cp1251ToUtf16(byte), SystemToWide(1251, byte)) << "byte " << b;
-    }
-}
-
-TEST(SystemTables, Cp866MatchesWindows) {
-    for (int b = 0x80; b < 256; ++b) {
-        const std::string byte(1, static_cast<char>(b));
-        const std::wstring wide = [&] {
-            const std::u16string w = SystemToWide(866, byte);
-            return std::wstring(w.begin(), w.end());
-        }();
-        char out[8] = {};
-        BOOL usedDefault = FALSE;
-        const int n = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                          static_cast<int>(wide.size()), out, sizeof out, nullptr,
-                                          &usedDefault);
-        bool ok = false;
-        const std::string ours = Cp866ToCp1251(byte, &ok);
-        EXPECT_EQ(ok, !usedDefault) << "byte " << b;
-        if (ok) {
-            EXPECT_EQ(ours, std::string(out, n)) << "byte " << b;
+TEST(SystemTables, CodePagesMatchWindows) {
+    for (UINT codePage : {1251u, 866u}) {
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const std::string ours = codePage == 1251 ? Cp1251ToUtf8(byte) : Cp866ToUtf8(byte);
+            EXPECT_EQ(Utf8ToUtf16(ours), SystemToWide(codePage, byte))
+                << "code page " << codePage << ", byte " << b;
         }
     }
 }
 
 TEST(SystemTables, UpperMatchesWindowsLetters) {
-    for (int b = 0; b < 256; ++b) {
-        if (b == 0x98) {
-            continue;
+    // The Latin, Greek and Cyrillic blocks, as the system's own upper-casing
+    // gives them.
+    for (const auto& [first, last] : {std::pair{0x20, 0x24F}, {0x370, 0x3FF}, {0x400, 0x52F}}) {
+        for (int code = first; code <= last; ++code) {
+            const auto c = static_cast<char16_t>(code);
+            wchar_t upper = static_cast<wchar_t>(c);
+            CharUpperBuffW(&upper, 1);
+            const std::u16string ours = Utf8ToUtf16(UpperText(Utf16ToUtf8(std::u16string(1, c))));
+            EXPECT_EQ(ours, std::u16string(1, static_cast<char16_t>(upper)))
+                << std::hex << "U+" << code;
         }
-        const std::string byte(1, static_cast<char>(b));
-        std::u16string wide = Cp1251ToUtf16(byte);
-        wchar_t c = static_cast<wchar_t>(wide[0]);
-        CharUpperBuffW(&c, 1);
-        bool lossless = false;
-        std::string upper = Utf16ToCp1251(std::u16string(1, static_cast<char16_t>(c)), &lossless);
-        if (!lossless) {
-            upper = byte;  // the capital is not in the code page
-        }
-        EXPECT_EQ(Upper1251(byte), upper) << "byte " << b;
     }
 }
 

@@ -12,10 +12,10 @@ using Lines = std::vector<std::string>;
 TEST(UninstallLog, HeaderAndInitialLines) {
     InstallParams p;
     FillProductParams(p, {}, "setup.exe");
-    const std::string header =
-        Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
-           "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
-           "удалена, за исключением следующих файлов:|");
+    const std::string header = std::string(
+        "Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+        "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+        "удалена, за исключением следующих файлов:|");
     EXPECT_EQ(InitialLogLines(p, "C:\\ZIRK"), Lines{header});
     p.UninstallExtras = {"%InstallDir%\\extra.txt", "plain"};
     EXPECT_EQ(InitialLogLines(p, "D:\\Z"), (Lines{header, "D:\\Z\\extra.txt", "plain"}));
@@ -28,15 +28,46 @@ TEST(UninstallLog, NewLogEveryLineEndsWithCrLf) {
               "T|Q|F|P|\r\nC:\\Z\\a\r\nC:\\Z\\b\r\n");
 }
 
+// The file's bytes of a text, as the uninstaller reads them.
+std::string Cp1251(std::string_view text) {
+    return Utf8ToCp1251(text).value();
+}
+
 TEST(UninstallLog, SecondInstallationExtendsTheLog) {
     const std::string existing =
-        Ru("Old|texts|") + "\r\nC:\\Z\\a.txt\r\n" + Ru("C:\\Z\\Папка\\Ёж.txt") + "\r\nC:\\Z\\b.txt";
-    const Lines run = {"New|texts|",      "C:\\Z\\A.TXT", Ru("c:\\z\\ПАПКА\\ёж.TXT"),
-                       "C:\\Z\\new.txt",  "C:\\Z\\B.txt", "C:\\Z\\new.txt",
-                       "C:\\Z\\later.txt"};
+        Cp1251("Old|texts|\r\nC:\\Z\\a.txt\r\nC:\\Z\\Папка\\Ёж.txt\r\nC:\\Z\\b.txt");
+    const Lines run = {"New|texts|",   "C:\\Z\\A.TXT",   "c:\\z\\ПАПКА\\ёж.TXT", "C:\\Z\\new.txt",
+                       "C:\\Z\\B.txt", "C:\\Z\\new.txt", "C:\\Z\\later.txt"};
     EXPECT_EQ(UninstallLogContent(existing, run),
-              Ru("Old|texts|") + "\r\nC:\\Z\\a.txt\r\n" + Ru("C:\\Z\\Папка\\Ёж.txt") +
-                  "\r\nC:\\Z\\b.txt\r\nC:\\Z\\new.txt\r\nC:\\Z\\later.txt\r\n");
+              Cp1251("Old|texts|\r\nC:\\Z\\a.txt\r\nC:\\Z\\Папка\\Ёж.txt\r\nC:\\Z\\b.txt\r\n"
+                     "C:\\Z\\new.txt\r\nC:\\Z\\later.txt\r\n"));
+}
+
+TEST(UninstallLog, UnicodeFormOnlyWhenALineNeedsIt) {
+    const std::string unicodeLog = Utf8ToUtf16LeFile("H|\r\nC:\\Zoë\\李.txt\r\n");
+    struct Case {
+        const char* what;
+        std::optional<std::string> existing;
+        Lines run;
+        std::string bytes;
+    } cases[] = {
+        {"a new log with a name outside 1251", std::nullopt, {"H|", "C:\\Zoë\\李.txt"}, unicodeLog},
+        {"a 1251 log extended by such a name",
+         Cp1251("H|\r\nC:\\Я.txt\r\n"),
+         {"H|", "C:\\Zoë\\李.txt"},
+         Utf8ToUtf16LeFile("H|\r\nC:\\Я.txt\r\nC:\\Zoë\\李.txt\r\n")},
+        {"a Unicode log extended by 1251 names stays Unicode",
+         unicodeLog,
+         {"H|", "C:\\ZOË\\李.TXT", "C:\\Я.txt"},
+         Utf8ToUtf16LeFile("H|\r\nC:\\Zoë\\李.txt\r\nC:\\Я.txt\r\n")},
+        {"every letter in 1251: 1251",
+         std::nullopt,
+         {"H|", "C:\\Я.txt"},
+         Cp1251("H|\r\nC:\\Я.txt\r\n")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UninstallLogContent(c.existing, c.run), c.bytes) << c.what;
+    }
 }
 
 TEST(UninstallLog, MergeEdges) {
@@ -55,9 +86,9 @@ TEST(UninstallLog, MergeEdges) {
         {"empty old log gets the whole run", {}, {"H|", "a"}, {"H|", "a"}},
         {"run with only its header", {"H|", "a"}, {"H|"}, {"H|", "a"}},
         {"case of Cyrillic letters ignored",
-         {"H|", Ru("Я")},
-         {"H|", Ru("я"), Ru("ю")},
-         {"H|", Ru("Я"), Ru("ю")}},
+         {"H|", std::string("Я")},
+         {"H|", std::string("я"), std::string("ю")},
+         {"H|", std::string("Я"), std::string("ю")}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MergeUninstallLog(c.existing, c.run), c.merged) << c.what;

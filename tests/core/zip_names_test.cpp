@@ -17,7 +17,7 @@ TEST(ZipSafeName, AcceptsOrdinaryNames) {
     for (const std::string& name : std::initializer_list<std::string>{
              "a.txt", "Samples/First.pas", "Samples\\Sub\\a.pas", "dir/", "dir\\sub\\", ".profile",
              "a b.txt", " lead.txt", "con_x.txt", "CONSOLE.txt", "COM10.txt", "LPT.log", "x.CON",
-             "a..b", Ru("Папка/числа.txt")}) {
+             "a..b", "Папка/числа.txt", "Zoë/李.txt", "Ӑӗ/Қазақ.txt"}) {
         EXPECT_TRUE(IsSafeZipName(name)) << name;
     }
 }
@@ -86,8 +86,8 @@ std::string UnicodePathField(const std::string& stored, const std::string& utf8)
 }
 
 TEST(ZipNameEncoding, FollowsFlagExtraFieldAndHost) {
-    const std::string privet = Ru("Привет.txt");
-    const std::string privetUtf8 = "Привет.txt";
+    const std::string privet = "Привет.txt";
+    const std::string privet1251 = "\xcf\xf0\xe8\xe2\xe5\xf2.txt";
     const std::string privet866 = "\x8f\xe0\xa8\xa2\xa5\xe2.txt";
     constexpr std::uint16_t kUtf8 = 0x0800;
     constexpr std::uint8_t kDos = 0, kNtfs = 11, kUnix = 3;
@@ -99,25 +99,28 @@ TEST(ZipNameEncoding, FollowsFlagExtraFieldAndHost) {
         std::string extra;
         std::optional<std::string> expected;
     } cases[] = {
-        {"flagged UTF-8", privetUtf8, kUtf8, kDos, "", privet},
-        {"flag wins over the host", privetUtf8, kUtf8, kUnix, "", privet},
-        {"unflagged Unix UTF-8", privetUtf8, 0, kUnix, "", privet},
-        {"unflagged Unix, not UTF-8: 1251 as stored", privet, 0, kUnix, "", privet},
+        {"flagged UTF-8", privet, kUtf8, kDos, "", privet},
+        {"flag wins over the host", privet, kUtf8, kUnix, "", privet},
+        {"unflagged Unix UTF-8", privet, 0, kUnix, "", privet},
+        {"unflagged Unix, not UTF-8: 1251", privet1251, 0, kUnix, "", privet},
         {"DOS host: 866", privet866, 0, kDos, "", privet},
         {"NTFS host: 866", privet866, 0, kNtfs, "", privet},
         {"Unicode path field with matching CRC", "?.txt", 0, kDos,
-         UnicodePathField("?.txt", privetUtf8), privet},
+         UnicodePathField("?.txt", "日本 Zoë.txt"), "日本 Zoë.txt"},
         {"Unicode path field of another name", privet866, 0, kDos,
          UnicodePathField("old.txt", "Старое.txt"), privet},
-        {"flagged but not UTF-8", privet, kUtf8, kUnix, "", std::nullopt},
-        {"UTF-8 outside 1251", "日本.txt", kUtf8, kUnix, "", std::nullopt},
-        {"unflagged Unix UTF-8 outside 1251", "日本.txt", 0, kUnix, "", std::nullopt},
-        {"866 box drawing", "\xb0.txt", 0, kDos, "", std::nullopt},
+        {"flagged but not UTF-8", privet1251, kUtf8, kUnix, "", std::nullopt},
+        {"Unicode path field not UTF-8", "a.txt", 0, kDos, UnicodePathField("a.txt", "\xff.txt"),
+         std::nullopt},
+        {"UTF-8 outside 1251", "日本.txt", kUtf8, kUnix, "", "日本.txt"},
+        {"unflagged Unix UTF-8 outside 1251", "Jürgen/李.txt", 0, kUnix, "", "Jürgen/李.txt"},
+        {"beyond the BMP", "\xF0\x9F\x98\x80.txt", kUtf8, kUnix, "", "\xF0\x9F\x98\x80.txt"},
+        {"866 box drawing", "\xb0.txt", 0, kDos, "", "\u2591.txt"},
         {"byte 0x98 has no 1251 character", "a\x98.txt", 0, kUnix, "", std::nullopt},
         {"ASCII everywhere", "Samples/a.pas", 0, kDos, "", "Samples/a.pas"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ZipNameTo1251(c.stored, c.flags, c.host, c.extra), c.expected) << c.what;
+        EXPECT_EQ(ZipNameToText(c.stored, c.flags, c.host, c.extra), c.expected) << c.what;
 }
 
 }  // namespace

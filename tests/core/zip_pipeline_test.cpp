@@ -312,7 +312,7 @@ TEST(ZipPipeline, FaultsInFixturesGiveTheSameResultBothWays) {
         EXPECT_EQ(outcome.Count("begin"), outcome.Count("end"));
         EXPECT_EQ(outcome.Count("end random.bin aborted"), c.randomAborted ? 1 : 0);
         EXPECT_GE(outcome.Intact(), 2);
-        EXPECT_EQ(outcome.Count("end " + Ru("Папка\\числа.txt")), 0);
+        EXPECT_EQ(outcome.Count("end " + std::string("Папка\\числа.txt")), 0);
     }
 }
 

@@ -125,9 +125,9 @@ std::string Numbers() {
     return text;
 }
 
-const std::string kFolder = Ru("Папка");
-const std::string kSubFolder = Ru("Папка\\Вложенная");
-const std::string kNumbers = Ru("Папка\\числа.txt");
+const std::string kFolder = std::string("Папка");
+const std::string kSubFolder = std::string("Папка\\Вложенная");
+const std::string kNumbers = std::string("Папка\\числа.txt");
 
 // The same tree packed by Info-ZIP into a file (plain and with ZIP64 records),
 // by Info-ZIP into a pipe, and by 7-Zip: descriptors or none, two check
@@ -208,18 +208,31 @@ TEST(ZipReader, ReadsAnEntryWithoutEncryptionAmongEncryptedOnes) {
 TEST(ZipReader, ConvertsNamesOfDosAndUnixArchives) {
     const RecordingSink dos = ExtractBytes(ReadFixture("dos866.zip"));
     ASSERT_EQ(dos.records.size(), 4u);
-    EXPECT_EQ(dos.records[0].info.name, Ru("Отчёт.txt"));
+    EXPECT_EQ(dos.records[0].info.name, std::string("Отчёт.txt"));
     EXPECT_EQ(dos.records[0].info.attributes, kZipAttrReadOnly | kZipAttrArchive);
-    EXPECT_EQ(dos.records[1].info.name, Ru("Скрытый.txt"));
+    EXPECT_EQ(dos.records[1].info.name, std::string("Скрытый.txt"));
     EXPECT_EQ(dos.records[1].info.attributes, kZipAttrReadOnly | kZipAttrHidden | kZipAttrArchive);
-    EXPECT_EQ(dos.records[2].info.name, Ru("Ґрунт.txt"));
+    EXPECT_EQ(dos.records[2].info.name, std::string("Ґрунт.txt"));
     EXPECT_EQ(dos.records[2].data, "ground\n");
-    EXPECT_EQ(dos.records[3].info.name, Ru("Имя.txt"));
+    EXPECT_EQ(dos.records[3].info.name, std::string("Имя.txt"));
 
     const RecordingSink unix1251 = ExtractBytes(ReadFixture("unix1251.zip"));
     ASSERT_EQ(unix1251.records.size(), 1u);
-    EXPECT_EQ(unix1251.records[0].info.name, Ru("Привет.txt"));
+    EXPECT_EQ(unix1251.records[0].info.name, std::string("Привет.txt"));
     EXPECT_EQ(unix1251.records[0].data, "data\n");
+}
+
+TEST(ZipReader, PlacesNamesOutside1251UnderTheirTrueNames) {
+    const RecordingSink sevenZip = ExtractBytes(ReadFixture("nonrussian.zip"));
+    ASSERT_EQ(sevenZip.records.size(), 1u);
+    EXPECT_EQ(sevenZip.records[0].info.name, "日本.txt");
+
+    const RecordingSink infoZip = ExtractBytes(ReadFixture("world_infozip.zip"));
+    std::vector<std::string> names;
+    for (const Record& r : infoZip.records)
+        names.push_back(r.info.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Zoë", "Zoë\\李.txt", "Қазақ.txt"}));
+    EXPECT_EQ(infoZip.Find("Zoë\\李.txt").data, "world\n");
 }
 
 TEST(ZipReader, ReportsFullProgressForAnArchiveOfEmptyEntries) {
@@ -431,7 +444,6 @@ TEST(ZipReader, RefusesADamagedArchiveBeforeWritingAnything) {
          ZipErrorKind::Malformed},
         {"unknown method", "bzip2.zip", [](std::string&) {}, ZipErrorKind::UnknownMethod},
         {"'..' in a name", "badname.zip", [](std::string&) {}, ZipErrorKind::BadName},
-        {"name without a 1251 form", "nonrussian.zip", [](std::string&) {}, ZipErrorKind::BadName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,7 +42,7 @@ LRESULT SendTimed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::string Describe(HWND window) {
-    return Join("\"", Cp1251ToUtf8(Text(window)), "\" (", Cp1251ToUtf8(ClassName(window)), ")");
+    return Join("\"", Text(window), "\" (", ClassName(window), ")");
 }
 
 std::string WithoutAmpersands(std::string_view text) {
@@ -188,8 +188,8 @@ Process StartExisting(const std::string& exePath, const std::string& args, const
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(Wide(exePath).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-        throw DriverError(Join("cannot start ", Cp1251ToUtf8(exePath), ", error ",
-                               std::to_string(GetLastError())));
+        throw DriverError(
+            Join("cannot start ", exePath, ", error ", std::to_string(GetLastError())));
     }
     CloseHandle(info.hThread);
     // Windows are looked for only after the program is ready for input.
@@ -204,11 +204,11 @@ Process Start(const std::string& exeName, const std::string& folder, const std::
         throw DriverError("ZIRK_EXE is not set");
     }
     if (!ForceDirectories(folder)) {
-        throw DriverError(Join("cannot create ", Cp1251ToUtf8(folder)));
+        throw DriverError(Join("cannot create ", folder));
     }
     const std::string exePath = folder + "\\" + exeName;
     if (!CopyFileOver(from, exePath)) {
-        throw DriverError(Join("cannot copy ", Cp1251ToUtf8(from), " to ", Cp1251ToUtf8(exePath)));
+        throw DriverError(Join("cannot copy ", from, " to ", exePath));
     }
     return StartExisting(exePath, args, cwd.empty() ? folder : cwd);
 }
@@ -308,17 +308,16 @@ HWND WaitWindow(DWORD pid, std::string_view name, int timeoutMs, bool visibleOnl
         for (HWND window : TopWindows(pid, false)) {
             seen += Join(" ", Describe(window), IsWindowVisible(window) ? "" : "[hidden]");
         }
-        throw DriverError(Join("no window ", Cp1251ToUtf8(name), " of process ",
-                               std::to_string(pid), " within ", std::to_string(timeoutMs),
-                               " ms; windows:", seen));
+        throw DriverError(Join("no window ", name, " of process ", std::to_string(pid), " within ",
+                               std::to_string(timeoutMs), " ms; windows:", seen));
     }
     return found;
 }
 
 void WaitWindowGone(DWORD pid, std::string_view name, int timeoutMs) {
     if (!WaitFor([&] { return FindTopWindow(pid, name, true) == nullptr; }, timeoutMs)) {
-        throw DriverError(Join("window ", Cp1251ToUtf8(name), " still there after ",
-                               std::to_string(timeoutMs), " ms"));
+        throw DriverError(
+            Join("window ", name, " still there after ", std::to_string(timeoutMs), " ms"));
     }
 }
 
@@ -330,7 +329,7 @@ std::vector<HWND> Children(HWND parent) {
 
 HWND FindChild(HWND parent, std::string_view className, std::optional<std::string_view> text) {
     for (HWND child : Children(parent)) {
-        if ((className.empty() || EqualsNoCase1251(ClassName(child), className)) &&
+        if ((className.empty() || EqualsNoCase(ClassName(child), className)) &&
             (!text || Text(child) == *text)) {
             return child;
         }
@@ -341,8 +340,7 @@ HWND FindChild(HWND parent, std::string_view className, std::optional<std::strin
 HWND FindButton(HWND parent, std::string_view caption) {
     const std::string wanted = WithoutAmpersands(caption);
     for (HWND child : Children(parent)) {
-        if (EqualsNoCase1251(ClassName(child), "Button") &&
-            WithoutAmpersands(Text(child)) == wanted) {
+        if (EqualsNoCase(ClassName(child), "Button") && WithoutAmpersands(Text(child)) == wanted) {
             return child;
         }
     }
@@ -449,7 +447,7 @@ Dialog ReadDialog(HWND window) {
     dialog.window = window;
     dialog.title = Text(window);
     for (HWND child : Children(window)) {
-        if (EqualsNoCase1251(ClassName(child), "Static") &&
+        if (EqualsNoCase(ClassName(child), "Static") &&
             (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
             const std::string text = Text(child);
             if (!text.empty()) {
@@ -460,7 +458,7 @@ Dialog ReadDialog(HWND window) {
     // Left to right, as the user reads them.
     std::vector<std::pair<LONG, std::string>> ordered;
     for (HWND child : Children(window)) {
-        if (EqualsNoCase1251(ClassName(child), "Button")) {
+        if (EqualsNoCase(ClassName(child), "Button")) {
             ordered.emplace_back(ScreenRect(child).left, WithoutAmpersands(Text(child)));
         }
     }
@@ -501,10 +499,10 @@ Dialog AnswerDialog(DWORD pid, std::string_view buttonCaption, int timeoutMs) {
     if (button == nullptr) {
         std::string buttons;
         for (const std::string& caption : dialog.buttons) {
-            buttons += Join(" \"", Cp1251ToUtf8(caption), "\"");
+            buttons += Join(" \"", caption, "\"");
         }
-        throw DriverError(Join("the box \"", Cp1251ToUtf8(dialog.text), "\" has no button \"",
-                               Cp1251ToUtf8(buttonCaption), "\"; it has", buttons));
+        throw DriverError(Join("the box \"", dialog.text, "\" has no button \"", buttonCaption,
+                               "\"; it has", buttons));
     }
     Click(button);
     return dialog;
@@ -593,7 +591,7 @@ void SavePng(const Image& image, const std::string& path) {
     if (!file ||
         !WriteFile(file.Get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr) ||
         written != png.size()) {
-        throw DriverError(Join("cannot write ", Cp1251ToUtf8(path)));
+        throw DriverError(Join("cannot write ", path));
     }
 }
 

@@ -43,12 +43,8 @@ namespace drv = zirk::driver;
 // A fresh prefix on a loaded machine starts a program in seconds, not ms.
 constexpr int kWaitMs = 90000;
 
-const std::string kWorkDir = Ru("C:\\ZIRKWork\\Петров Иван");
-const std::string kStudent = Ru("Петров Иван");
-
-std::string Utf8(const std::string& text1251) {
-    return Cp1251ToUtf8(text1251);
-}
+const std::string kWorkDir = std::string("C:\\ZIRKWork\\Петров Иван");
+const std::string kStudent = std::string("Петров Иван");
 
 bool Quick() {
     return drv::Env("ZIRK_DEMO_QUICK") == "1";
@@ -77,7 +73,7 @@ HWND Await(DWORD pid, std::string_view name) {
             if (const std::optional<drv::Dialog> box = drv::FindDialog(pid)) {
                 Shot(box->window, "unexpected_box");
                 throw drv::DriverError("instead of " + std::string(name) + " came the box \"" +
-                                       Utf8(box->title) + "\": " + Utf8(box->text));
+                                       box->title + "\": " + box->text);
             }
         }
         if (GetTickCount() - start > static_cast<DWORD>(kWaitMs)) {
@@ -166,7 +162,7 @@ void ShellOpen(const std::string& path) {
     info.lpFile = file.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&info)) {
-        throw drv::DriverError("the shell cannot open " + Utf8(path));
+        throw drv::DriverError("the shell cannot open " + path);
     }
 }
 
@@ -191,7 +187,7 @@ protected:
     void SetUp() override {
         kit_ = drv::Env("ZIRK_DEMO_KIT");
         ASSERT_FALSE(kit_.empty()) << "ZIRK_DEMO_KIT names the kit's folder";
-        ASSERT_TRUE(FileExists(kit_ + "\\setup.exe")) << Utf8(kit_);
+        ASSERT_TRUE(FileExists(kit_ + "\\setup.exe")) << kit_;
         CoInitialize(nullptr);
     }
     void TearDown() override { CoUninitialize(); }
@@ -204,8 +200,8 @@ protected:
         Step("the installer's title window, the description and the agreement");
         drv::Process installer = drv::StartExisting(kit_ + "\\setup.exe", "", kit_);
         HWND title = Await(installer.Id(), "TInstF1");
-        EXPECT_EQ(drv::Text(title), Ru("ZIRK Install - Программа установки"));
-        EXPECT_NE(drv::FindChild(title, "", Ru("Zirk Studio && Exerlo")), nullptr);
+        EXPECT_EQ(drv::Text(title), std::string("ZIRK Install - Программа установки"));
+        EXPECT_NE(drv::FindChild(title, "", std::string("Zirk Studio && Exerlo")), nullptr);
         Pause();
         Shot(title, "01_installer_title");
 
@@ -224,29 +220,29 @@ protected:
              "03_viewer_license"},
         };
         for (const Document& document : documents) {
-            HWND button = drv::FindButton(title, Ru(document.button));
+            HWND button = drv::FindButton(title, std::string(document.button));
             ASSERT_NE(button, nullptr) << document.button;
             drv::Click(button);
             HWND viewer = Await(installer.Id(), "TInstF2");
-            EXPECT_EQ(drv::Text(viewer), Ru(document.caption));
+            EXPECT_EQ(drv::Text(viewer), std::string(document.caption));
             HWND memo = drv::FindChild(viewer, "Edit");
             ASSERT_NE(memo, nullptr);
             // The viewer joins the file's hard-wrapped lines into paragraphs.
             const std::vector<std::string> lines = Lines(drv::Text(memo));
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(Utf8(lines.front()), document.firstLine);
+            EXPECT_EQ(lines.front(), document.firstLine);
             Pause();
             Shot(viewer, document.shot);
             drv::Click(drv::FindButton(viewer, "OK"));
             drv::WaitWindowGone(installer.Id(), "TInstF2", kWaitMs);
         }
 
-        drv::Click(drv::FindButton(title, Ru("Выход")));
+        drv::Click(drv::FindButton(title, std::string("Выход")));
         const drv::Dialog question = drv::WaitDialog(installer.Id(), kWaitMs);
         EXPECT_EQ(question.text,
-                  Ru("Вы хотите выйти из программы,\r\nне выполнив установку системы?"));
+                  std::string("Вы хотите выйти из программы,\r\nне выполнив установку системы?"));
         Shot(question.window, "04_installer_exit_question");
-        Answer(installer.Id(), Ru("Да"));
+        Answer(installer.Id(), std::string("Да"));
         EXPECT_EQ(installer.WaitExit(kWaitMs), std::optional<DWORD>(0));
     }
 
@@ -289,13 +285,14 @@ protected:
             ADD_FAILURE() << "no completion report";
             return nullptr;
         }
-        EXPECT_EQ(report->title, Ru("Информация"));
-        EXPECT_EQ(report->text.rfind(Ru("Установка системы Zirk Studio успешно завершена.\r\n"
-                                        "Ярлыки системы Zirk Studio помещены в группу "
-                                        "\"Zirk Studio\" раздела \"Программы\" меню \"Пуск\"."),
-                                     0),
-                  0u)
-            << Utf8(report->text);
+        EXPECT_EQ(report->title, std::string("Информация"));
+        EXPECT_EQ(
+            report->text.rfind(std::string("Установка системы Zirk Studio успешно завершена.\r\n"
+                                           "Ярлыки системы Zirk Studio помещены в группу "
+                                           "\"Zirk Studio\" раздела \"Программы\" меню \"Пуск\"."),
+                               0),
+            0u)
+            << report->text;
         Pause();
         Shot(report->window, "06_installer_report");
         Answer(installer.Id(), "OK");
@@ -309,8 +306,8 @@ protected:
             HWND found = nullptr;
             for (HWND child : drv::Children(form)) {
                 const std::string cls = drv::ClassName(child);
-                if ((EqualsNoCase1251(cls, "Button") || cls == "TSpeedButton") &&
-                    drv::Text(child) == Ru(caption) && drv::IsVisible(child)) {
+                if ((EqualsNoCase(cls, "Button") || cls == "TSpeedButton") &&
+                    drv::Text(child) == std::string(caption) && drv::IsVisible(child)) {
                     found = child;
                 }
             }
@@ -322,8 +319,7 @@ protected:
         auto statusText = [&] {
             for (HWND child : drv::Children(form)) {
                 const std::string text = drv::Text(child);
-                if (text.rfind("\r\n", 0) == 0 &&
-                    EqualsNoCase1251(drv::ClassName(child), "Static")) {
+                if (text.rfind("\r\n", 0) == 0 && EqualsNoCase(drv::ClassName(child), "Static")) {
                     return text;
                 }
             }
@@ -332,7 +328,8 @@ protected:
 
         // A first start: no working directory yet.
         EXPECT_EQ(statusText(),
-                  Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
+                  std::string(
+                      "\r\nПеред началом работы с задачником необходимо указать рабочий каталог."));
         button("Выход");
         Pause();
         Shot(form, "07_setup_no_directory");
@@ -348,13 +345,13 @@ protected:
         Shot(chooser, "08_setup_folder_chooser");
         drv::Click(drv::FindButton(chooser, "OK"));
         const drv::Dialog create = drv::WaitDialog(pid, kWaitMs);
-        EXPECT_EQ(create.text, Ru("Указанный каталог не существует. Создать его?"));
+        EXPECT_EQ(create.text, std::string("Указанный каталог не существует. Создать его?"));
         Shot(create.window, "09_setup_create_folder_question");
-        Answer(pid, Ru("Да"));
+        Answer(pid, std::string("Да"));
         drv::WaitWindowGone(pid, "TFolderDialog", kWaitMs);
         drv::Sync(form);
         EXPECT_TRUE(DirectoryExists(kWorkDir));
-        EXPECT_EQ(statusText(), Ru("\r\nРабочий каталог не содержит файла результатов."));
+        EXPECT_EQ(statusText(), std::string("\r\nРабочий каталог не содержит файла результатов."));
         Pause();
         Shot(form, "10_setup_no_results_file");
 
@@ -362,7 +359,7 @@ protected:
         Step("creating the results file");
         drv::Click(button("Создать [F6]"));
         HWND nameDialog = Await(pid, "TForm4");
-        EXPECT_EQ(drv::Text(nameDialog), Ru("Создание файла результатов"));
+        EXPECT_EQ(drv::Text(nameDialog), std::string("Создание файла результатов"));
         HWND field = drv::FindChild(nameDialog, "Edit");
         ASSERT_NE(field, nullptr);
         drv::SetText(field, kStudent);
@@ -372,8 +369,9 @@ protected:
         drv::Click(drv::FindButton(nameDialog, "OK"));
         drv::WaitWindowGone(pid, "TForm4", kWaitMs);
         drv::Sync(form);
-        EXPECT_EQ(statusText(),
-                  Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
+        EXPECT_EQ(
+            statusText(),
+            std::string("\r\nРабочий каталог определен и содержит все необходимые компоненты."));
         button("Готово");
         Pause();
         Shot(form, "12_setup_ready");
@@ -383,16 +381,17 @@ protected:
         drv::Click(button("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
         const drv::Dialog overwrite = drv::WaitDialog(pid, kWaitMs);
         EXPECT_EQ(overwrite.text,
-                  Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем "
-                     "каталоге?"));
+                  std::string("Перезаписывать файлы с примерами, которые уже содержатся в рабочем "
+                              "каталоге?"));
         Shot(overwrite.window, "13_setup_samples_question");
-        Answer(pid, Ru("Нет"));
+        Answer(pid, std::string("Нет"));
         const drv::Dialog copied = drv::WaitDialog(pid, kWaitMs);
-        EXPECT_EQ(copied.text.rfind(Ru("Подкаталог SAMPLES рабочего каталога содержит следующие "
-                                       "файлы:\r\n"),
-                                    0),
-                  0u)
-            << Utf8(copied.text);
+        EXPECT_EQ(
+            copied.text.rfind(std::string("Подкаталог SAMPLES рабочего каталога содержит следующие "
+                                          "файлы:\r\n"),
+                              0),
+            0u)
+            << copied.text;
         Pause();
         Shot(copied.window, "14_setup_samples_report");
         Answer(pid, "OK");
@@ -401,10 +400,10 @@ protected:
         Step("the about dialog, then \"Готово\"");
         drv::Click(button("Сведения об авторах [F1]"));
         HWND about = Await(pid, "TForm3");
-        EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
+        EXPECT_EQ(drv::Text(about), std::string("Сведения об авторах"));
         Pause();
         Shot(about, "15_setup_about");
-        drv::Click(drv::FindButton(about, Ru("ОК")));
+        drv::Click(drv::FindButton(about, std::string("ОК")));
         drv::WaitWindowGone(pid, "TForm3", kWaitMs);
 
         drv::Click(button("Готово"));
@@ -417,18 +416,20 @@ protected:
         const std::string desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
         ShellOpen(desktopLink);
         const std::string fromDesktop = ShootStandIn("Zirk Studio", "16_environment_from_desktop");
-        EXPECT_NE(fromDesktop.find(Ru("Программа запущена без файла.")), std::string::npos);
+        EXPECT_NE(fromDesktop.find(std::string("Программа запущена без файла.")),
+                  std::string::npos);
 
         const std::string sample = kWorkDir + "\\SAMPLES\\Loops\\Euclid.pas";
         ShellOpen(sample);
         const std::string opened = ShootStandIn("Zirk Studio - Euclid.pas", "17_pas_file_opened");
-        EXPECT_NE(opened.find(Ru("Файл: ") + sample), std::string::npos) << Utf8(opened);
-        EXPECT_NE(opened.find(Ru("НОД = ")), std::string::npos) << Utf8(opened);
+        EXPECT_NE(opened.find(std::string("Файл: ") + sample), std::string::npos) << opened;
+        EXPECT_NE(opened.find(std::string("НОД = ")), std::string::npos) << opened;
 
         const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
-        ShellOpen(group + Ru("\\Удаление Zirk Studio.lnk"));
-        const std::string log = ShootStandIn(Ru("Удаление Zirk Studio"), "18_uninstaller_stand_in");
-        EXPECT_NE(log.find(InstallDir() + "\\ZirkQRX.exe"), std::string::npos) << Utf8(log);
+        ShellOpen(group + std::string("\\Удаление Zirk Studio.lnk"));
+        const std::string log =
+            ShootStandIn(std::string("Удаление Zirk Studio"), "18_uninstaller_stand_in");
+        EXPECT_NE(log.find(InstallDir() + "\\ZirkQRX.exe"), std::string::npos) << log;
     }
 
     // Both programs once more on a display of 150 % (144 dots per inch).
@@ -440,9 +441,9 @@ protected:
         HWND title = Await(installer.Id(), "TInstF1");
         Pause();
         Shot(title, "19_installer_title_150");
-        drv::Click(drv::FindButton(title, Ru("Выход")));
+        drv::Click(drv::FindButton(title, std::string("Выход")));
         drv::WaitDialog(installer.Id(), kWaitMs);
-        Answer(installer.Id(), Ru("Да"));
+        Answer(installer.Id(), std::string("Да"));
         EXPECT_EQ(installer.WaitExit(kWaitMs), std::optional<DWORD>(0));
 
         drv::Process setup = drv::StartExisting(InstallDir() + "\\ZIRKSetup.exe", "", InstallDir());
@@ -457,7 +458,7 @@ protected:
     void Summarize() {
         Step("checking what landed where");
         std::string out;
-        auto line = [&](const std::string& text1251) { out += Utf8(text1251) + "\n"; };
+        auto line = [&](const std::string& text1251) { out += text1251 + "\n"; };
 
         const std::string install = InstallDir();
         std::vector<std::string> files;
@@ -484,20 +485,21 @@ protected:
             line("  " + text);
         }
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front(),
-                  Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
-                     "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
-                     "удалена, за исключением следующих файлов:|"));
+        EXPECT_EQ(
+            log.front(),
+            std::string("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+                        "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+                        "удалена, за исключением следующих файлов:|"));
 
         const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
         const std::vector<std::string> linkFiles = {
             install + "\\UNINST\\ZIRKUninstall.lnk",
-            group + Ru("\\Удаление Zirk Studio.lnk"),
-            group + Ru("\\Настройка Zirk Studio.lnk"),
+            group + std::string("\\Удаление Zirk Studio.lnk"),
+            group + std::string("\\Настройка Zirk Studio.lnk"),
             group + "\\Zirk Studio.lnk",
-            group + Ru("\\Информация о Zirk Studio.lnk"),
+            group + std::string("\\Информация о Zirk Studio.lnk"),
             ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk",
-            group + Ru("\\PDF-версия задачника Exerlo.lnk"),
+            group + std::string("\\PDF-версия задачника Exerlo.lnk"),
             kWorkDir + "\\ZirkQRX.lnk",
         };
         const std::string quotedLog = "\"" + logPath + "\"";
@@ -518,11 +520,11 @@ protected:
             const auto link = testing::ReadShortcut(path).value_or(testing::ShortcutFile{});
             line("  " + path);
             line("    -> " + link.target + (link.arguments.empty() ? "" : " " + link.arguments));
-            EXPECT_TRUE(EqualsNoCase1251(link.target, targets[i].first)) << Utf8(path);
-            EXPECT_EQ(link.arguments, targets[i].second) << Utf8(path);
+            EXPECT_TRUE(EqualsNoCase(link.target, targets[i].first)) << path;
+            EXPECT_EQ(link.arguments, targets[i].second) << path;
             if (i + 1 < linkFiles.size()) {  // the working folder's is the setup's, not logged
                 EXPECT_NE(std::find(log.begin(), log.end(), path), log.end())
-                    << Utf8(path) << " is not in the uninstall log";
+                    << path << " is not in the uninstall log";
             }
         }
 

@@ -92,14 +92,14 @@ inline std::string Differences(const Snapshot& before, const Snapshot& after) {
     for (const auto& [path, state] : before) {
         const auto now = after.find(path);
         if (now == after.end()) {
-            text += "gone: " + Cp1251ToUtf8(path) + "\n";
+            text += "gone: " + path + "\n";
         } else if (!(now->second == state)) {
-            text += "changed: " + Cp1251ToUtf8(path) + "\n";
+            text += "changed: " + path + "\n";
         }
     }
     for (const auto& [path, state] : after) {
         if (!before.contains(path)) {
-            text += "new: " + Cp1251ToUtf8(path) + "\n";
+            text += "new: " + path + "\n";
         }
     }
     return text;

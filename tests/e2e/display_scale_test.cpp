@@ -87,7 +87,7 @@ void ExpectScaledTable(HWND window, const FormLayout& layout, int dpi,
         }
         // Of the controls with this text (a shadow label repeats its
         // caption), the one nearest to where the row puts it.
-        const std::string caption = Ru(row.caption);
+        const std::string caption = std::string(row.caption);
         HWND control = nullptr;
         long nearest = 0;
         for (HWND child : children) {
@@ -123,8 +123,8 @@ void ExpectScaledTable(HWND window, const FormLayout& layout, int dpi,
         const bool wraps = (row.flags & kWordWrap) != 0 || caption.find('\n') != std::string::npos;
         const SIZE text = MeasureText(CachedFont(FontOfRow(layout, row), dpi), caption,
                                       wraps ? room.cx : 0, (row.flags & kNoPrefix) != 0);
-        EXPECT_LE(text.cx, room.cx) << Cp1251ToUtf8(caption);
-        EXPECT_LE(text.cy, room.cy) << Cp1251ToUtf8(caption);
+        EXPECT_LE(text.cx, room.cx) << caption;
+        EXPECT_LE(text.cy, room.cy) << caption;
     }
     EXPECT_GT(checked, 0);
 }
@@ -145,7 +145,7 @@ TEST_P(DisplayScale, InstallerWindows) {
     const testing::DisplayDensity density(dpi);
     Kit kit;
     kit.Volume();
-    kit.Readme(Ru("Описание системы: первая строка.\r\nВторая строка."));
+    kit.Readme(std::string("Описание системы: первая строка.\r\nВторая строка."));
     drv::Process process = kit.Start();
     const TitleWindow title(process.Id());
     // The folder field follows its label, whose width follows the text.
@@ -171,10 +171,10 @@ TEST_P(DisplayScale, InstallerWindows) {
     const FontDesc chooserFont{"MS Sans Serif", 11};
     for (const char* caption :
          {"Имя каталога:", "Каталоги:", "Диски:", "Файлы: (*.*)", "OK", "Отмена", "Сеть..."}) {
-        HWND control = drv::FindChild(chooser, "", Ru(caption));
+        HWND control = drv::FindChild(chooser, "", std::string(caption));
         ASSERT_NE(control, nullptr) << caption;
         const SIZE room = ClientSize(control);
-        const SIZE text = MeasureText(CachedFont(chooserFont, dpi), Ru(caption), 0, false);
+        const SIZE text = MeasureText(CachedFont(chooserFont, dpi), std::string(caption), 0, false);
         EXPECT_LE(text.cx, room.cx) << caption;
         EXPECT_LE(text.cy, room.cy) << caption;
     }
@@ -182,7 +182,7 @@ TEST_P(DisplayScale, InstallerWindows) {
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(SendMessageW(folders, LB_GETITEMHEIGHT, 0, 0), ScaleToDpi(16, dpi));
     drv::Screenshot(chooser, Shot("installer_folder_chooser", dpi));
-    drv::Click(drv::FindButton(chooser, Ru("Отмена")));
+    drv::Click(drv::FindButton(chooser, std::string("Отмена")));
     drv::WaitWindowGone(process.Id(), "TFolderDialog");
 
     drv::Click(title.exit);
@@ -196,7 +196,7 @@ TEST_P(DisplayScale, InstallerWindows) {
     int buttons = 0;
     for (HWND child : Descendants(question.window)) {
         const SIZE room = ClientSize(child);
-        if (EqualsNoCase1251(drv::ClassName(child), "Button")) {
+        if (EqualsNoCase(drv::ClassName(child), "Button")) {
             ++buttons;
             EXPECT_EQ(room.cx, ScaleToDpi(75, dpi));
             EXPECT_EQ(room.cy, ScaleToDpi(25, dpi));
@@ -211,7 +211,7 @@ TEST_P(DisplayScale, InstallerWindows) {
     }
     EXPECT_EQ(buttons, 2);
     drv::Screenshot(question.window, Shot("installer_question", dpi));
-    drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
+    drv::AnswerDialog(process.Id(), std::string("Да"), kWaitMs);
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 }
 
@@ -256,7 +256,7 @@ TEST_P(DisplayScale, ProgressWindow) {
     drv::Screenshot(question.window, Shot("installer_retry_question", dpi));
 
     hold.reset();
-    drv::Click(drv::FindButton(question.window, Ru("Повтор")));
+    drv::Click(drv::FindButton(question.window, std::string("Повтор")));
     EXPECT_EQ(process.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
 }
 

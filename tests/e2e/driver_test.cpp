@@ -25,7 +25,7 @@ protected:
         const std::wstring probe = zirk::testing::HelperProgram(L"driver_probe.exe");
         ASSERT_FALSE(probe.empty()) << "ZIRK_TEST_BIN is not set";
         // Under another name from a folder of its own, as the product is started.
-        process_.emplace(Start(Ru("проба.exe"), dir_ / "probe", "", "",
+        process_.emplace(Start(std::string("проба.exe"), dir_ / "probe", "", "",
                                std::string(probe.begin(), probe.end())));
         window_ = WaitWindow(process_->Id(), "TDriverProbe");
     }
@@ -49,35 +49,36 @@ protected:
 };
 
 TEST_F(DriverTest, FindsWindowsAndReadsTexts) {
-    EXPECT_EQ(WaitWindow(process_->Id(), Ru("Проба")), window_);  // by caption too
+    EXPECT_EQ(WaitWindow(process_->Id(), std::string("Проба")), window_);  // by caption too
     EXPECT_EQ(FindTopWindow(process_->Id(), "TNoSuchForm"), nullptr);
     EXPECT_THROW(WaitWindow(process_->Id(), "TNoSuchForm", 200), DriverError);
     EXPECT_EQ(ClassName(window_), "TDriverProbe");
-    EXPECT_EQ(Text(window_), Ru("Проба"));
+    EXPECT_EQ(Text(window_), std::string("Проба"));
     ASSERT_EQ(Children(window_).size(), 7u);
-    EXPECT_EQ(FindButton(window_, Ru("&Открыть")), ChildAt(0));
-    EXPECT_EQ(FindChild(window_, "Static", Ru("Готово")), ChildAt(2));
-    EXPECT_EQ(ListBoxItems(ChildAt(3)),
-              (std::vector<std::string>{Ru("один"), Ru("два"), Ru("три")}));
+    EXPECT_EQ(FindButton(window_, std::string("&Открыть")), ChildAt(0));
+    EXPECT_EQ(FindChild(window_, "Static", std::string("Готово")), ChildAt(2));
+    EXPECT_EQ(
+        ListBoxItems(ChildAt(3)),
+        (std::vector<std::string>{std::string("один"), std::string("два"), std::string("три")}));
     EXPECT_EQ(ProgressPosition(ChildAt(4)), 40);
     EXPECT_EQ(ProgressRange(ChildAt(4)), std::make_pair(0, 135));
-    SetText(ChildAt(5), Ru("C:\\Программы"));
-    EXPECT_EQ(Text(ChildAt(5)), Ru("C:\\Программы"));
+    SetText(ChildAt(5), std::string("C:\\Программы"));
+    EXPECT_EQ(Text(ChildAt(5)), std::string("C:\\Программы"));
     // The program was started by the path it was copied to.
-    EXPECT_EQ(process_->ExePath(), dir_ / Ru("probe\\проба.exe"));
+    EXPECT_EQ(process_->ExePath(), dir_ / std::string("probe\\проба.exe"));
 }
 
 TEST_F(DriverTest, ClicksAndAnswersAMessageBoxByCaption) {
-    Click(FindButton(window_, Ru("Открыть")));
-    const Dialog dialog = AnswerDialog(process_->Id(), Ru("Нет"));
-    EXPECT_EQ(dialog.title, Ru("Вопрос"));
-    EXPECT_EQ(dialog.text, Ru("Продолжить?"));
-    EXPECT_EQ(dialog.buttons, (std::vector<std::string>{Ru("Да"), Ru("Нет")}));
+    Click(FindButton(window_, std::string("Открыть")));
+    const Dialog dialog = AnswerDialog(process_->Id(), std::string("Нет"));
+    EXPECT_EQ(dialog.title, std::string("Вопрос"));
+    EXPECT_EQ(dialog.text, std::string("Продолжить?"));
+    EXPECT_EQ(dialog.buttons, (std::vector<std::string>{std::string("Да"), std::string("Нет")}));
     WaitLog("answer " + std::to_string(IDNO));
 
-    Click(FindButton(window_, Ru("Открыть")));
+    Click(FindButton(window_, std::string("Открыть")));
     EXPECT_THROW(AnswerDialog(process_->Id(), "OK"), DriverError);  // no such button
-    AnswerDialog(process_->Id(), Ru("Да"));
+    AnswerDialog(process_->Id(), std::string("Да"));
     WaitLog("answer " + std::to_string(IDYES));
 }
 

@@ -18,11 +18,11 @@ namespace {
 // The system's own words for a full disk (error 112), as Wine says them in
 // Russian.
 const std::string kDiskFullReason =
-    Ru("Диск полностью заполнен.\r\nПродолжение установки невозможно.");
+    std::string("Диск полностью заполнен.\r\nПродолжение установки невозможно.");
 
-const std::string kReadError =
-    Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-       "Продолжение установки невозможно.");
+const std::string kReadError = std::string(
+    "Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+    "Продолжение установки невозможно.");
 
 // Settings that start the installation by themselves, without shortcuts
 // and without starting the setup program afterwards.
@@ -173,8 +173,8 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         const Snapshot before = Take(kit.root / "Dest");
         drv::Process process = kit.Start();
         const drv::Dialog box = Run(process);
-        EXPECT_EQ(box.title, Ru("Ошибка"));
-        EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
+        EXPECT_EQ(box.title, std::string("Ошибка"));
+        EXPECT_EQ(box.text, kReadError) << box.text;
         drv::Click(drv::FindButton(box.window, "OK"));
         EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
         Snapshot after = Take(kit.root / "Dest");
@@ -214,12 +214,12 @@ TEST_F(FaultInstall, OldVersionThatCannotGoBackIsKeptAndNamed) {
         Sleep(20);
     }
     const drv::Dialog warning = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(warning.title, Ru("Предупреждение"));
+    EXPECT_EQ(warning.title, std::string("Предупреждение"));
     const std::string kept = destination + "\\TEMP1\\.zirk-old-1";
     EXPECT_EQ(warning.text,
-              Ru("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") +
-                  destination + Ru("\\readme.txt\" (сохранена как \"") + kept + "\").")
-        << Cp1251ToUtf8(warning.text);
+              std::string("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") +
+                  destination + std::string("\\readme.txt\" (сохранена как \"") + kept + "\").")
+        << warning.text;
     drv::Screenshot(warning.window, drv::ShotPath("fault_old_version_kept"));
     drv::Click(drv::FindButton(warning.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
@@ -244,11 +244,11 @@ TEST_F(FaultInstall, DamagedMiddleEntryIsReportedAndTheOldFileKept) {
     const Snapshot before = Take(destination);
     drv::Process process = kit.Start();
     const drv::Dialog report = Run(process);
-    EXPECT_EQ(report.title, Ru("Информация")) << Cp1251ToUtf8(report.text);
-    EXPECT_NE(report.text.find(Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
-                               "\\Samples\\second.pas\""),
+    EXPECT_EQ(report.title, std::string("Информация")) << report.text;
+    EXPECT_NE(report.text.find(std::string("Не удалось обновить следующие файлы: \r\n\"") +
+                               destination + "\\Samples\\second.pas\""),
               std::string::npos)
-        << Cp1251ToUtf8(report.text);
+        << report.text;
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));  // with problems
 
@@ -267,19 +267,19 @@ TEST_F(FaultInstall, HeldFileSkippedKeepsTheOldOneAndReportsIt) {
     auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\readme.txt"));
     drv::Process process = kit.Start();
     const drv::Dialog question = Run(process);
-    EXPECT_EQ(question.title, Ru("Предупреждение"));
+    EXPECT_EQ(question.title, std::string("Предупреждение"));
     EXPECT_NE(question.text.find(destination + "\\readme.txt"), std::string::npos);
-    drv::Click(drv::FindButton(question.window, Ru("Далее")));
+    drv::Click(drv::FindButton(question.window, std::string("Далее")));
     for (int waited = 0; waited < kWaitMs && IsWindow(question.window); waited += 20) {
         Sleep(20);
     }
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs);
     hold.reset();
-    EXPECT_EQ(report.title, Ru("Информация"));
-    EXPECT_NE(report.text.find(Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
-                               "\\readme.txt\""),
+    EXPECT_EQ(report.title, std::string("Информация"));
+    EXPECT_NE(report.text.find(std::string("Не удалось обновить следующие файлы: \r\n\"") +
+                               destination + "\\readme.txt\""),
               std::string::npos)
-        << Cp1251ToUtf8(report.text);
+        << report.text;
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
 
@@ -303,11 +303,12 @@ TEST_F(FaultInstall, UncurableFailuresAreListedWithoutAQuestion) {
     const Snapshot before = Take(destination);
     drv::Process process = kit.Start();
     const drv::Dialog report = Run(process);
-    EXPECT_EQ(report.title, Ru("Информация")) << Cp1251ToUtf8(report.text);
-    const std::string list = Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
-                             "\\readme.txt\", \"" + destination + "\\Samples\\first.pas\", \"" +
-                             destination + "\\Samples\\second.pas\".\r\n";
-    EXPECT_NE(report.text.find(list), std::string::npos) << Cp1251ToUtf8(report.text);
+    EXPECT_EQ(report.title, std::string("Информация")) << report.text;
+    const std::string list = std::string("Не удалось обновить следующие файлы: \r\n\"") +
+                             destination + "\\readme.txt\", \"" + destination +
+                             "\\Samples\\first.pas\", \"" + destination +
+                             "\\Samples\\second.pas\".\r\n";
+    EXPECT_NE(report.text.find(list), std::string::npos) << report.text;
     drv::Screenshot(report.window, drv::ShotPath("fault_uncurable_listed"));
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
@@ -387,14 +388,14 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
 
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
-    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
     // The installer's own copy, larger than the disk, is given up; the run
     // ends at the first data file that cannot fit.
     const std::string prefix =
-        Ru("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
-    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
+        std::string("Ошибка при записи файла \"") + destination + "\\TEMP1\\big.bin\".\r\n";
+    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << box.text;
     // The reason is the system's own words for a full disk.
-    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << box.text;
     drv::Screenshot(box.window, drv::ShotPath("fault_disk_full"));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
@@ -433,11 +434,11 @@ TEST(FaultInstallDisk, SetupCopyThatDoesNotFitIsListedAndNotStarted) {
 
     drv::Process process = kit.Start();
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs * 2);
-    EXPECT_EQ(report.title, Ru("Информация"));
-    EXPECT_NE(report.text.find(Ru("Не удалось обновить следующие файлы: \r\n\"") + destination +
-                               "\\ZIRKSetup.exe\".\r\n"),
+    EXPECT_EQ(report.title, std::string("Информация"));
+    EXPECT_NE(report.text.find(std::string("Не удалось обновить следующие файлы: \r\n\"") +
+                               destination + "\\ZIRKSetup.exe\".\r\n"),
               std::string::npos)
-        << Cp1251ToUtf8(report.text);
+        << report.text;
     drv::Screenshot(report.window, drv::ShotPath("fault_setup_copy_failed"));
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(1));
@@ -504,7 +505,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
         WriteBytes(kit / "setup.dat", FlipIn(good, Entries(good).back().name));
         drv::Process process = kit.Start();
         const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
-        EXPECT_EQ(box.text, kReadError) << Cp1251ToUtf8(box.text);
+        EXPECT_EQ(box.text, kReadError) << box.text;
         drv::Click(drv::FindButton(box.window, "OK"));
         EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
         EXPECT_EQ(Differences(before, Take(destination)), "");
@@ -516,7 +517,7 @@ TEST(FaultInstallDisk, ReinstallOnASmallDiskSucceedsAndRollsBack) {
         const auto exit = process.WaitExit(kWaitMs * 2);
         if (!exit) {
             if (const auto box = drv::FindDialog(process.Id())) {
-                ADD_FAILURE() << Cp1251ToUtf8(box->text);
+                ADD_FAILURE() << box->text;
             }
         }
         EXPECT_EQ(exit, std::optional<DWORD>(0));
@@ -584,11 +585,11 @@ TEST(FaultInstallDisk, FullDiskAfterReplacedFilesBringsThemAllBack) {
                 kit.root / "second");
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
-    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
     const std::string prefix =
-        Ru("Ошибка при записи файла \"") + destination + "\\TEMP\\big.bin\".\r\n";
-    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(box.text);
-    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << Cp1251ToUtf8(box.text);
+        std::string("Ошибка при записи файла \"") + destination + "\\TEMP\\big.bin\".\r\n";
+    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << box.text;
+    EXPECT_EQ(box.text.substr(prefix.size()), kDiskFullReason) << box.text;
     // While the error is up, the earlier files have been replaced.
     EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "readme 2");
     EXPECT_TRUE(ReadBytes(destination + "\\a.bin") == NoiseBytes(kA, 41u));
@@ -602,7 +603,7 @@ TEST(FaultInstallDisk, FullDiskAfterReplacedFilesBringsThemAllBack) {
     const std::map<std::string, std::string> bytesAfter = Contents(destination);
     for (const auto& [path, bytes] : bytesBefore) {
         const auto now = bytesAfter.find(path);
-        EXPECT_TRUE(now != bytesAfter.end() && now->second == bytes) << Cp1251ToUtf8(path);
+        EXPECT_TRUE(now != bytesAfter.end() && now->second == bytes) << path;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "../helpers/classes_keys.h"
 #include "../helpers/file_hold.h"
 #include "common/ini.h"
+#include "core/path_limits.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
@@ -19,7 +20,7 @@ HWND WaitChooser(const drv::Process& process) {
             return chooser;
         }
         if (const auto box = drv::FindDialog(process.Id())) {
-            ADD_FAILURE() << "instead of the chooser: " << Cp1251ToUtf8(box->text);
+            ADD_FAILURE() << "instead of the chooser: " << box->text;
             return nullptr;
         }
         Sleep(50);
@@ -54,16 +55,17 @@ TEST(InstallerInstall, FailedChecksNameTheFolderAndLeaveTheWindowForAnotherTry) 
     // One trailing backslash is not part of the folder.
     const std::string nowhere = std::string(1, letter) + ":\\nowhere\\ZIRK";
     drv::Dialog box = InstallTo(process, title, nowhere + "\\");
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"") + nowhere +
-                            Ru("\".\r\nВыберите другой каталог для установки системы."));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere +
+                            std::string("\".\r\nВыберите другой каталог для установки системы."));
     drv::Click(drv::FindButton(box.window, "OK"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
 
     // An empty destination ends at the same check.
     box = InstallTo(process, title, "");
-    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
-                           "установки системы."));
+    EXPECT_EQ(box.text,
+              std::string("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
+                          "установки системы."));
     drv::Click(drv::FindButton(box.window, "OK"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
     EXPECT_TRUE(drv::IsEnabled(title.window));
@@ -85,9 +87,9 @@ TEST(InstallerInstall, AutoRunWithAFailedCheckShowsItsBoxAndWaits) {
     drv::Process process = kit.Start();
 
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    EXPECT_EQ(box.text, Ru("Невозможно создать каталог \"") + nowhere +
-                            Ru("\".\r\nВыберите другой каталог для установки системы."));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere +
+                            std::string("\".\r\nВыберите другой каталог для установки системы."));
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
     drv::Screenshot(box.window, drv::ShotPath("installer_autorun_check_failed"));
     drv::Click(drv::FindButton(box.window, "OK"));
@@ -104,7 +106,7 @@ TEST(InstallerInstall, AutoRunWithAFailedCheckShowsItsBoxAndWaits) {
 
     const std::string destination = kit.root / "Dest\\ZIRK";
     const drv::Dialog report = InstallTo(process, title, destination);
-    EXPECT_EQ(report.title, Ru("Информация")) << Cp1251ToUtf8(report.text);
+    EXPECT_EQ(report.title, std::string("Информация")) << report.text;
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
     EXPECT_EQ(ReadBytes(destination + "\\readme.txt"), "new readme");
@@ -146,17 +148,50 @@ TEST(InstallerInstall, SetupParamsAreTheStartedSetupsArguments) {
 TEST(InstallerInstall, DestinationIsCreatedWithItsParentsAndTheProbeFileGoes) {
     Kit kit;
     kit.Volume();  // no entries: the run reports damaged data and ends
-    const std::string destination = kit.root / Ru("Программы\\Новая\\ZIRK");
+    const std::string destination = kit.root / std::string("Программы\\Новая\\ZIRK");
     drv::Process process = kit.Start();
     TitleWindow title(process.Id());
 
     drv::Dialog box = InstallTo(process, title, destination + "\\");
     EXPECT_TRUE(DirectoryExists(destination));
     EXPECT_FALSE(FileExists(destination + "\\$$tfile$.tmp"));
-    EXPECT_EQ(box.text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
-                           "Продолжение установки невозможно."));
+    EXPECT_EQ(box.text,
+              std::string("Ошибка при чтении данных. Вероятно, испорчен файл setup.dat.\r\n"
+                          "Продолжение установки невозможно."));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
+}
+
+// A destination whose files would pass the system's path limit: one box
+// names the longest such path before anything is written, and the window
+// waits for a shorter destination.
+TEST(InstallerInstall, PathsTooLongForTheSystemAreSaidBeforeAnythingIsWritten) {
+    Kit kit;
+    PackVolume(kit / "setup.dat", {{"Папка\\Вложенная\\readme.txt", "readme"}},
+               kit.root / "content");
+    kit.Settings("[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n");
+    std::string destination = kit.root / "";
+    destination += std::string(240 - SystemPathLength(destination), 'd');
+    drv::Process process = kit.Start();
+    TitleWindow title(process.Id());
+
+    const drv::Dialog box = InstallTo(process, title, destination);
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    EXPECT_EQ(box.text, "Путь \"" + destination + "\\TEMP\\Папка\\Вложенная\\readme.txt" +
+                            "\" длиннее, чем допускает Windows.\r\nВыберите для установки системы "
+                            "каталог с более коротким путём.");
+    drv::Screenshot(box.window, drv::ShotPath("installer_path_too_long"));
+    drv::Click(drv::FindButton(box.window, "OK"));
+    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+    EXPECT_FALSE(DirectoryExists(destination));
+    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
+
+    const std::string shorter = kit.root / "Dest";
+    const drv::Dialog report = InstallTo(process, title, shorter);
+    EXPECT_EQ(report.title, std::string("Информация")) << report.text;
+    drv::Click(drv::FindButton(report.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadBytes(shorter + "\\Папка\\Вложенная\\readme.txt"), "readme");
 }
 
 TEST(InstallerInstall, ExistingProbeFileIsOverwrittenAndRemoved) {
@@ -223,10 +258,11 @@ TEST(InstallerInstall, ReadOnlyDestinationIsRefusedAndNothingIsWritten) {
     drv::Process process = kit.Start();
     TitleWindow title(process.Id());
     drv::Dialog box = InstallTo(process, title, drive.Folder());
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    EXPECT_EQ(box.text, Ru("Каталог \"") + drive.Folder() +
-                            Ru("\" закрыт на запись.\r\nВыберите другой каталог для установки "
-                               "системы."));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    EXPECT_EQ(box.text,
+              std::string("Каталог \"") + drive.Folder() +
+                  std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки "
+                              "системы."));
     drv::Click(drv::FindButton(box.window, "OK"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
     EXPECT_EQ(RunHost("test $(ls -A " + drive.HostFolder() + " | wc -l) -eq 0"), 0);
@@ -235,7 +271,7 @@ TEST(InstallerInstall, ReadOnlyDestinationIsRefusedAndNothingIsWritten) {
 
 TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     Kit kit;
-    const std::string destination = kit.root / Ru("Установка\\ZIRK");
+    const std::string destination = kit.root / std::string("Установка\\ZIRK");
     PackVolume(kit / "setup.dat",
                {{"readme.txt", "new readme"},
                 {"ZirkQRX.exe", "environment"},
@@ -256,11 +292,12 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     EXPECT_EQ(title.Destination(), destination);
     HWND progress = drv::FindTopWindow(process.Id(), "TInstF3");
     ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(question.title, Ru("Предупреждение"));
-    EXPECT_EQ(question.buttons, (std::vector<std::string>{Ru("Повтор"), Ru("Далее")}));
-    EXPECT_NE(
-        question.text.find(Ru("Ошибка при обновлении файла \"") + destination + "\\readme.txt\""),
-        std::string::npos);
+    EXPECT_EQ(question.title, std::string("Предупреждение"));
+    EXPECT_EQ(question.buttons,
+              (std::vector<std::string>{std::string("Повтор"), std::string("Далее")}));
+    EXPECT_NE(question.text.find(std::string("Ошибка при обновлении файла \"") + destination +
+                                 "\\readme.txt\""),
+              std::string::npos);
 
     // Below the title window, as wide; the bar 5 pixels in from each side.
     const RECT main = drv::ScreenRect(title.window);
@@ -276,7 +313,7 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     EXPECT_EQ(drv::ProgressRange(bar), std::make_pair(0, 135));
     HWND status = drv::FindChild(progress, "Static");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(drv::Text(status), Ru("Установка Zirk Studio: копирование файлов..."));
+    EXPECT_EQ(drv::Text(status), std::string("Установка Zirk Studio: копирование файлов..."));
     EXPECT_FALSE(drv::IsEnabled(title.window));
     drv::Screenshot(progress, drv::ShotPath("installer_progress"));
     drv::Screenshot(question.window, drv::ShotPath("installer_retry_question"));
@@ -285,7 +322,7 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     drv::KeyToFocus(question.window, VK_ESCAPE);
     WaitClosed(question.window);
     question = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(question.title, Ru("Предупреждение"));
+    EXPECT_EQ(question.title, std::string("Предупреждение"));
 
     // The progress window refuses to close.
     drv::AltF4(progress);
@@ -293,12 +330,13 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     EXPECT_TRUE(drv::IsVisible(progress));
 
     hold.reset();
-    drv::Click(drv::FindButton(question.window, Ru("Повтор")));
+    drv::Click(drv::FindButton(question.window, std::string("Повтор")));
     WaitClosed(question.window);
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(report.title, Ru("Информация"));
-    EXPECT_TRUE(report.text.starts_with(Ru("Установка системы Zirk Studio успешно завершена.")))
-        << Cp1251ToUtf8(report.text);
+    EXPECT_EQ(report.title, std::string("Информация"));
+    EXPECT_TRUE(
+        report.text.starts_with(std::string("Установка системы Zirk Studio успешно завершена.")))
+        << report.text;
     EXPECT_FALSE(drv::IsVisible(progress));
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
@@ -341,8 +379,8 @@ TEST(InstallerInstall, ExcludeDirFoldersAreNotPlacedThroughInstall) {
     drv::MouseClick(title.install, POINT{button.right / 2, button.bottom / 2});
 
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs * 2);
-    EXPECT_EQ(report.title, Ru("Информация"));
-    EXPECT_EQ(report.text, Ru("Установка системы Zirk Studio успешно завершена."));
+    EXPECT_EQ(report.title, std::string("Информация"));
+    EXPECT_EQ(report.text, std::string("Установка системы Zirk Studio успешно завершена."));
     drv::Screenshot(report.window, drv::ShotPath("installer_exclude_dir_report"));
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
@@ -365,7 +403,7 @@ TEST(InstallerInstall, ExcludeDirFoldersAreNotPlacedThroughInstall) {
 TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
     Kit kit;
     kit.Volume();
-    const std::string start = kit.root / Ru("Мои программы");
+    const std::string start = kit.root / std::string("Мои программы");
     ASSERT_TRUE(ForceDirectories(start + "\\Alpha"));
     ASSERT_TRUE(ForceDirectories(start + "\\beta"));
     WriteBytes(start + "\\notes.txt", "x");
@@ -377,24 +415,24 @@ TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
     drv::Click(title.browse);
     HWND chooser = WaitChooser(process);
     ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(drv::Text(chooser), Ru("Выбор каталога"));
+    EXPECT_EQ(drv::Text(chooser), std::string("Выбор каталога"));
     for (const char* label : {"Имя каталога:", "Каталоги:", "Диски:", "Файлы: (*.*)"}) {
-        EXPECT_NE(drv::FindChild(chooser, "Static", Ru(label)), nullptr) << label;
+        EXPECT_NE(drv::FindChild(chooser, "Static", std::string(label)), nullptr) << label;
     }
     EXPECT_NE(drv::FindButton(chooser, "OK"), nullptr);
-    EXPECT_NE(drv::FindButton(chooser, Ru("Отмена")), nullptr);
+    EXPECT_NE(drv::FindButton(chooser, std::string("Отмена")), nullptr);
     HWND edit = drv::FindChild(chooser, "Edit");
     EXPECT_EQ(drv::Text(edit), start);
     std::vector<HWND> lists;
     for (HWND child : drv::Children(chooser)) {
-        if (EqualsNoCase1251(drv::ClassName(child), "ListBox")) {
+        if (EqualsNoCase(drv::ClassName(child), "ListBox")) {
             lists.push_back(child);
         }
     }
     ASSERT_EQ(lists.size(), 2u);
     const std::vector<std::string> folders = drv::ListBoxItems(lists[0]);
     ASSERT_GE(folders.size(), 3u);
-    EXPECT_EQ(folders[folders.size() - 3], Ru("Мои программы"));
+    EXPECT_EQ(folders[folders.size() - 3], std::string("Мои программы"));
     EXPECT_EQ(folders[folders.size() - 2], "Alpha");
     EXPECT_EQ(folders.back(), "beta");
     EXPECT_EQ(drv::ListBoxItems(lists[1]), std::vector<std::string>{"notes.txt"});
@@ -405,16 +443,16 @@ TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
     drv::Screenshot(chooser, drv::ShotPath("installer_folder_chooser"));
 
     // A folder that does not exist: asked about; No keeps the chooser open.
-    const std::string fresh = start + Ru("\\Новая\\ZIRK");
+    const std::string fresh = start + std::string("\\Новая\\ZIRK");
     drv::SetText(edit, fresh);
     drv::Click(drv::FindButton(chooser, "OK"));
-    drv::Dialog box = drv::AnswerDialog(process.Id(), Ru("Нет"), kWaitMs);
-    EXPECT_EQ(box.title, Ru("Подтверждение"));
-    EXPECT_EQ(box.text, Ru("Указанный каталог не существует. Создать его?"));
+    drv::Dialog box = drv::AnswerDialog(process.Id(), std::string("Нет"), kWaitMs);
+    EXPECT_EQ(box.title, std::string("Подтверждение"));
+    EXPECT_EQ(box.text, std::string("Указанный каталог не существует. Создать его?"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
     EXPECT_TRUE(drv::IsVisible(chooser));
     drv::Click(drv::FindButton(chooser, "OK"));
-    drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
+    drv::AnswerDialog(process.Id(), std::string("Да"), kWaitMs);
     drv::WaitWindowGone(process.Id(), "TFolderDialog", kWaitMs);
     EXPECT_EQ(title.Destination(), fresh);
     EXPECT_FALSE(DirectoryExists(fresh));  // Install creates it, not the chooser
@@ -432,7 +470,7 @@ TEST(InstallerInstall, BrowseStartsAtTheSettingsFolderAndAsksAboutANewOne) {
     chooser = WaitChooser(process);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(drv::Text(drv::FindChild(chooser, "Edit")), start + "\\Alpha");
-    drv::Click(drv::FindButton(chooser, Ru("Отмена")));
+    drv::Click(drv::FindButton(chooser, std::string("Отмена")));
     drv::WaitWindowGone(process.Id(), "TFolderDialog", kWaitMs);
     EXPECT_EQ(title.Destination(), start + "\\Alpha");
     Quit(process, title.window);

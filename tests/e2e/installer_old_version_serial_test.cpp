@@ -38,11 +38,12 @@ TEST(InstallerOldVersion, MarkerFolderStopsInstallButAFileOfThatNameDoesNot) {
         drv::SetText(title.edit, destination);
         drv::Click(title.install);
         const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
-        EXPECT_EQ(box.title, Ru("Предупреждение"));
+        EXPECT_EQ(box.title, std::string("Предупреждение"));
         EXPECT_EQ(box.text,
-                  Ru("Перед установкой данной версии системы Zirk Studio необходимо удалить ранее "
-                     "установленную версию (команда \"Пуск | Программы | Zirk Studio | Удаление "
-                     "Zirk Studio\")."));
+                  std::string(
+                      "Перед установкой данной версии системы Zirk Studio необходимо удалить ранее "
+                      "установленную версию (команда \"Пуск | Программы | Zirk Studio | Удаление "
+                      "Zirk Studio\")."));
         EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
         drv::Click(drv::FindButton(box.window, "OK"));
         drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
@@ -57,8 +58,8 @@ TEST(InstallerOldVersion, MarkerFolderStopsInstallButAFileOfThatNameDoesNot) {
     drv::SetText(title.edit, std::string(1, letter) + ":\\nowhere\\ZIRK");
     drv::Click(title.install);
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(box.title, Ru("Ошибка"));
-    EXPECT_TRUE(box.text.starts_with(Ru("Невозможно создать каталог"))) << Cp1251ToUtf8(box.text);
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    EXPECT_TRUE(box.text.starts_with(std::string("Невозможно создать каталог"))) << box.text;
     drv::Click(drv::FindButton(box.window, "OK"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
     Quit(process, title.window);

@@ -48,7 +48,7 @@ TEST(InstallerTitle, WindowFollowsItsTableWithTheVolumesDate) {
     drv::Process process = kit.Start();
     TitleWindow title(process.Id());
 
-    EXPECT_EQ(drv::Text(title.window), Ru("ZIRK Install - Программа установки"));
+    EXPECT_EQ(drv::Text(title.window), std::string("ZIRK Install - Программа установки"));
     EXPECT_NE(drv::FindTopWindow(process.Id(), "ZIRK Install"), nullptr);  // the task bar's title
     const RECT client = drv::ClientScreenRect(title.window);
     EXPECT_EQ(client.right - client.left, 632);
@@ -58,9 +58,10 @@ TEST(InstallerTitle, WindowFollowsItsTableWithTheVolumesDate) {
     EXPECT_EQ(drv::Text(title.Label(0)), "Zirk Studio && Exerlo");  // shadow
     EXPECT_EQ(drv::Text(title.Label(1)), "Zirk Studio && Exerlo");
     EXPECT_EQ(drv::Text(title.Label(2)),
-              Ru("Учебная система программирования и электронный задачник"));
-    EXPECT_EQ(drv::Text(title.Label(3)), Ru("Версия от 05.03.2007"));
-    EXPECT_EQ(drv::Text(title.Label(6)), Ru("Система будет установлена в следующем каталоге:"));
+              std::string("Учебная система программирования и электронный задачник"));
+    EXPECT_EQ(drv::Text(title.Label(3)), std::string("Версия от 05.03.2007"));
+    EXPECT_EQ(drv::Text(title.Label(6)),
+              std::string("Система будет установлена в следующем каталоге:"));
     ExpectPlace(title.Label(0), 22, 18, 594, 32, "Label2");
     ExpectPlace(title.Label(1), 20, 17, 594, 32, "Label1");
     ExpectPlace(title.Label(2), 20, 59, 605, 23, "Label3");
@@ -81,7 +82,7 @@ TEST(InstallerTitle, WindowFollowsItsTableWithTheVolumesDate) {
     EXPECT_EQ(edit.left, label.right + 20);
     EXPECT_EQ(edit.right, 312 + 217);
     EXPECT_EQ(edit.top, 177);
-    EXPECT_EQ(title.Destination(), Ru(zirk::testing::ExpectedProgramFiles() + "\\ZIRK"));
+    EXPECT_EQ(title.Destination(), std::string(zirk::testing::ExpectedProgramFiles() + "\\ZIRK"));
 
     // Focus arrives with activation, which a busy machine may deliver late.
     HWND focused = Focused(title.window);
@@ -141,7 +142,7 @@ TEST_P(InstallerDocuments, ButtonsAndF1FollowTheFilesBesideTheInstaller) {
         EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
     } else {
         HWND viewer = drv::WaitWindow(process.Id(), "TInstF2", kWaitMs);
-        EXPECT_EQ(drv::Text(viewer), Ru(c.viewerCaption));
+        EXPECT_EQ(drv::Text(viewer), std::string(c.viewerCaption));
         drv::KeyToFocus(viewer, VK_ESCAPE);
         drv::WaitWindowGone(process.Id(), "TInstF2", kWaitMs);
     }
@@ -155,13 +156,14 @@ TEST(InstallerViewer, FlowsParagraphsStartsAtTheTopAndKeepsItsMinimumSize) {
     Kit kit;
     kit.Volume();
     // Six file lines become four viewer lines; then enough text to scroll.
-    std::string readme = Ru("Line one\r\n  line two\r\n\r\n- item a\r\ncontinued\r\n* item b\r\n");
+    std::string readme =
+        std::string("Line one\r\n  line two\r\n\r\n- item a\r\ncontinued\r\n* item b\r\n");
     std::string tail;
     for (int i = 1; i <= 120; ++i) {
         tail += "\r\n\r\nParagraph " + std::to_string(i) + "\r\nwrapped line";
     }
     kit.Readme(readme + tail);
-    kit.License(Ru("Лицензия\nстрока с LF\n"));
+    kit.License(std::string("Лицензия\nстрока с LF\n"));
     drv::Process process = kit.Start();
     TitleWindow title(process.Id());
 
@@ -171,7 +173,7 @@ TEST(InstallerViewer, FlowsParagraphsStartsAtTheTopAndKeepsItsMinimumSize) {
     ASSERT_NE(memo, nullptr);
     const std::string text = drv::Text(memo);
     EXPECT_TRUE(text.starts_with("Line one line two\r\n\r\n- item a continued\r\n* item b\r\n"))
-        << Cp1251ToUtf8(text.substr(0, 80));
+        << text.substr(0, 80);
     EXPECT_NE(text.find("Paragraph 120 wrapped line"), std::string::npos);
     EXPECT_TRUE((GetWindowLongW(memo, GWL_STYLE) & ES_READONLY) != 0);
 
@@ -211,8 +213,8 @@ TEST(InstallerViewer, FlowsParagraphsStartsAtTheTopAndKeepsItsMinimumSize) {
     // The agreement in another caption, LF-only lines joined.
     drv::Click(title.agreement);
     viewer = drv::WaitWindow(process.Id(), "TInstF2", kWaitMs);
-    EXPECT_EQ(drv::Text(viewer), Ru("Лицензионное соглашение [файл license.txt]"));
-    EXPECT_EQ(drv::Text(drv::FindChild(viewer, "Edit")), Ru("Лицензия строка с LF"));
+    EXPECT_EQ(drv::Text(viewer), std::string("Лицензионное соглашение [файл license.txt]"));
+    EXPECT_EQ(drv::Text(drv::FindChild(viewer, "Edit")), std::string("Лицензия строка с LF"));
     drv::Click(drv::FindButton(viewer, "OK"));
     drv::WaitWindowGone(process.Id(), "TInstF2", kWaitMs);
     Quit(process, title.window);
@@ -242,8 +244,8 @@ TEST(InstallerTitle, MissingVolumeIsNamedAndEndsTheProgramUnseen) {
         }
         drv::Process process = kit.Start();
         const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
-        EXPECT_EQ(box.title, Ru("Ошибка"));
-        EXPECT_EQ(box.text, Ru(c.message));
+        EXPECT_EQ(box.title, std::string("Ошибка"));
+        EXPECT_EQ(box.text, std::string(c.message));
         EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
         // The title window is never seen at its normal size.
         HWND main = drv::FindTopWindow(process.Id(), "TInstF1", false);
@@ -261,16 +263,17 @@ TEST(InstallerTitle, EscAsksBeforeLeavingAndNoKeepsTheInstaller) {
     TitleWindow title(process.Id());
 
     drv::KeyToFocus(title.window, VK_ESCAPE);
-    drv::Dialog box = drv::AnswerDialog(process.Id(), Ru("Нет"), kWaitMs);
-    EXPECT_EQ(box.title, Ru("Подтверждение"));
-    EXPECT_EQ(box.text, Ru("Вы хотите выйти из программы,\r\nне выполнив установку системы?"));
-    EXPECT_EQ(box.buttons, (std::vector<std::string>{Ru("Да"), Ru("Нет")}));
+    drv::Dialog box = drv::AnswerDialog(process.Id(), std::string("Нет"), kWaitMs);
+    EXPECT_EQ(box.title, std::string("Подтверждение"));
+    EXPECT_EQ(box.text,
+              std::string("Вы хотите выйти из программы,\r\nне выполнив установку системы?"));
+    EXPECT_EQ(box.buttons, (std::vector<std::string>{std::string("Да"), std::string("Нет")}));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
     EXPECT_TRUE(process.Running());
     EXPECT_TRUE(drv::IsVisible(title.window));
 
     drv::KeyToFocus(title.window, VK_ESCAPE);
-    drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
+    drv::AnswerDialog(process.Id(), std::string("Да"), kWaitMs);
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 }
 

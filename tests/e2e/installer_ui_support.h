@@ -170,11 +170,11 @@ struct TitleWindow {
                 edit = child;
             }
         }
-        browse = drv::FindButton(window, Ru("Обзор..."));
-        description = drv::FindButton(window, Ru("Описание системы"));
-        agreement = drv::FindButton(window, Ru("Лицензионное соглашение"));
-        install = drv::FindButton(window, Ru("Установка"));
-        exit = drv::FindButton(window, Ru("Выход"));
+        browse = drv::FindButton(window, std::string("Обзор..."));
+        description = drv::FindButton(window, std::string("Описание системы"));
+        agreement = drv::FindButton(window, std::string("Лицензионное соглашение"));
+        install = drv::FindButton(window, std::string("Установка"));
+        exit = drv::FindButton(window, std::string("Выход"));
     }
     HWND Label(int index) const { return statics.at(static_cast<size_t>(index)); }
     std::string Destination() const { return drv::Text(edit); }
@@ -190,8 +190,8 @@ inline RECT InParent(HWND child) {
 
 // Ends the installer through the exit question.
 inline void Quit(const drv::Process& process, HWND window) {
-    drv::Click(drv::FindButton(window, Ru("Выход")));
-    drv::AnswerDialog(process.Id(), Ru("Да"), kWaitMs);
+    drv::Click(drv::FindButton(window, std::string("Выход")));
+    drv::AnswerDialog(process.Id(), std::string("Да"), kWaitMs);
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 }
 

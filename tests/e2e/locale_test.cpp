@@ -1,6 +1,6 @@
-// The program keeps its texts in Windows-1251 and hands them to Windows as
-// 1251 explicitly, so a machine whose ANSI code page is not Cyrillic must
-// still show them intact and keep them in its settings files as 1251. Here
+// The program hands its texts to Windows as Unicode and writes its settings
+// files in 1251 explicitly, so a machine whose ANSI code page is not
+// Cyrillic must still show them intact and keep them in its files as 1251. Here
 // both programs run under a Western locale from folders with Cyrillic names,
 // and their windows and files are read back from this process, which stays
 // Russian.
@@ -17,8 +17,8 @@ namespace {
 // program started from here would inherit this one's. So the programs are
 // started through the host, under a Western locale, as on a Western Windows.
 void StartWestern(const std::string& exePath) {
-    const std::string command = "LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" +
-                                Utf8ToCp1251(UnixPath(exePath)) + "' >/dev/null 2>&1";
+    const std::string command =
+        "LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" + UnixPath(exePath) + "' >/dev/null 2>&1";
     // The program's own exit is awaited elsewhere; the shell only starts it.
     ASSERT_EQ(RunHost(command + " &"), 0);
 }
@@ -42,8 +42,8 @@ protected:
         // A helper started the same way reports the code page it got.
         const std::string probe = probeDir_ / "probe.exe";
         ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", probe));
-        ASSERT_EQ(RunHost("LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" +
-                          Utf8ToCp1251(UnixPath(probe)) + "' >/dev/null 2>&1"),
+        ASSERT_EQ(RunHost("LC_ALL=C.UTF-8 LANG=C.UTF-8 /usr/bin/wine '" + UnixPath(probe) +
+                          "' >/dev/null 2>&1"),
                   0);
         const auto record = testing::ReadArgvRecord(Wide(probe + ".args.txt"));
         ASSERT_TRUE(record.has_value()) << "the probe did not report";
@@ -58,10 +58,11 @@ protected:
 
 TEST_F(WesternMachine, InstallerShowsItsRussianTexts) {
     Kit kit;
-    kit.folder = kit.root / Ru("Дистрибутив Зирк");
+    kit.folder = kit.root / std::string("Дистрибутив Зирк");
     ForceDirectories(kit.folder);
     kit.Volume();
-    kit.Readme(Ru("Учебная система программирования.\r\nЁлка, щука, «кавычки» — тире.\r\n"));
+    kit.Readme(
+        std::string("Учебная система программирования.\r\nЁлка, щука, «кавычки» — тире.\r\n"));
     kit.License("license");
     const std::string exe = kit / kit.exeName;
     ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
@@ -70,10 +71,11 @@ TEST_F(WesternMachine, InstallerShowsItsRussianTexts) {
     TitleWindow title(process.Id());
     std::printf("started under code page %u\n", codePage_);
 
-    EXPECT_EQ(drv::Text(title.window), Ru("ZIRK Install - Программа установки"));
+    EXPECT_EQ(drv::Text(title.window), std::string("ZIRK Install - Программа установки"));
     EXPECT_EQ(drv::Text(title.Label(2)),
-              Ru("Учебная система программирования и электронный задачник"));
-    EXPECT_EQ(drv::Text(title.Label(6)), Ru("Система будет установлена в следующем каталоге:"));
+              std::string("Учебная система программирования и электронный задачник"));
+    EXPECT_EQ(drv::Text(title.Label(6)),
+              std::string("Система будет установлена в следующем каталоге:"));
     EXPECT_NE(title.install, nullptr);
     EXPECT_NE(title.exit, nullptr);
     drv::Screenshot(title.window, drv::ShotPath("locale_installer_title"));
@@ -84,23 +86,25 @@ TEST_F(WesternMachine, InstallerShowsItsRussianTexts) {
     HWND memo = drv::FindChild(viewer, "Edit");
     ASSERT_NE(memo, nullptr);
     // The two file lines flow into one paragraph.
-    EXPECT_EQ(drv::Text(memo).rfind(
-                  Ru("Учебная система программирования. Ёлка, щука, «кавычки» — тире."), 0),
-              0u)
-        << Cp1251ToUtf8(drv::Text(memo));
+    EXPECT_EQ(
+        drv::Text(memo).rfind(
+            std::string("Учебная система программирования. Ёлка, щука, «кавычки» — тире."), 0),
+        0u)
+        << drv::Text(memo);
     drv::Screenshot(viewer, drv::ShotPath("locale_installer_viewer"));
     drv::KeyToFocus(viewer, VK_ESCAPE);
     drv::WaitWindowGone(process.Id(), "TInstF2", kWaitMs);
 
     drv::Click(title.exit);
     const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_EQ(question.title, Ru("Подтверждение"));
-    EXPECT_EQ(question.text.rfind(Ru("Вы хотите выйти из программы,\r\nне выполнив установку"), 0),
+    EXPECT_EQ(question.title, std::string("Подтверждение"));
+    EXPECT_EQ(question.text.rfind(
+                  std::string("Вы хотите выйти из программы,\r\nне выполнив установку"), 0),
               0u)
-        << Cp1251ToUtf8(question.text);
-    EXPECT_EQ(question.buttons, (std::vector<std::string>{Ru("Да"), Ru("Нет")}));
+        << question.text;
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{std::string("Да"), std::string("Нет")}));
     drv::Screenshot(question.window, drv::ShotPath("locale_installer_question"));
-    drv::Click(drv::FindButton(question.window, Ru("Да")));
+    drv::Click(drv::FindButton(question.window, std::string("Да")));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 }
 
@@ -108,7 +112,7 @@ TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
     // The setup associates ".pas" with the folder it starts from.
     const testing::ClassesKeysRestored restored(testing::PascalFileType());
     testing::TestFolder root;
-    const std::string dir = root / Ru("Зирк Студия");
+    const std::string dir = root / std::string("Зирк Студия");
     ASSERT_TRUE(ForceDirectories(dir));
     ASSERT_TRUE(
         CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
@@ -121,12 +125,12 @@ TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
 
     EXPECT_NE(w.back, nullptr);
     EXPECT_NE(w.next, nullptr);
-    EXPECT_EQ(drv::Text(w.dirButton), Ru("Определить [F5]"));
+    EXPECT_EQ(drv::Text(w.dirButton), std::string("Определить [F5]"));
     drv::Screenshot(w.form, drv::ShotPath("locale_setup_page"));
 
     drv::KeyToFocus(w.form, VK_F1);
     HWND about = setup_ui::Shown(process.Id(), "TForm3");
-    EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
+    EXPECT_EQ(drv::Text(about), std::string("Сведения об авторах"));
     drv::Screenshot(about, drv::ShotPath("locale_setup_about"));
     drv::KeyToFocus(about, VK_ESCAPE);
     drv::WaitWindowGone(process.Id(), "TForm3", kWaitMs);
@@ -138,7 +142,7 @@ TEST_F(WesternMachine, SetupShowsItsRussianTexts) {
 TEST_F(WesternMachine, InstallerTakesCyrillicSettingsAndHexadecimalFlags) {
     Kit kit;
     PackVolume(kit / "setup.dat", {{"readme.txt", "readme"}}, kit.root / "content");
-    const std::string destination = kit.root / Ru("Программы\\Зирк Студия");
+    const std::string destination = kit.root / std::string("Программы\\Зирк Студия");
     // $ and 0x flags: the installation starts by itself, no shortcuts, and
     // the setup program is not started.
     kit.Settings("[Main]\r\nInstallDir=" + destination +
@@ -152,10 +156,12 @@ TEST_F(WesternMachine, InstallerTakesCyrillicSettingsAndHexadecimalFlags) {
     EXPECT_EQ(title.Destination(), destination);
 
     const drv::Dialog report = drv::WaitDialog(process.Id(), kWaitMs);
-    EXPECT_TRUE(report.text.starts_with(Ru("Установка системы Zirk Studio успешно завершена.")))
-        << Cp1251ToUtf8(report.text);
-    EXPECT_EQ(report.text.find(Ru("будет запущена программа настройки")), std::string::npos)
-        << Cp1251ToUtf8(report.text);
+    EXPECT_TRUE(
+        report.text.starts_with(std::string("Установка системы Zirk Studio успешно завершена.")))
+        << report.text;
+    EXPECT_EQ(report.text.find(std::string("будет запущена программа настройки")),
+              std::string::npos)
+        << report.text;
     drv::Screenshot(report.window, drv::ShotPath("locale_installer_report"));
     drv::Click(drv::FindButton(report.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
@@ -167,15 +173,15 @@ TEST_F(WesternMachine, InstallerTakesCyrillicSettingsAndHexadecimalFlags) {
 TEST_F(WesternMachine, SetupKeepsItsSettingsFilesIn1251) {
     const testing::ClassesKeysRestored restored(testing::PascalFileType());
     testing::TestFolder root;
-    const std::string dir = root / Ru("Зирк Студия");
-    const std::string work = root / Ru("Работа");
+    const std::string dir = root / std::string("Зирк Студия");
+    const std::string work = root / std::string("Работа");
     ASSERT_TRUE(ForceDirectories(dir));
     ASSERT_TRUE(ForceDirectories(work));
     ASSERT_TRUE(
         CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
     WriteBytes(dir + "\\loadzirk.dat", "marker");
     const std::string settings =
-        "[Work Directory]\r\nPath=" + work + "\r\nLabel=" + Ru("Группа №5 «Ёж»") + "\r\n";
+        "[Work Directory]\r\nPath=" + work + "\r\nLabel=" + std::string("Группа №5 «Ёж»") + "\r\n";
     WriteBytes(dir + "\\XL.INI", settings);
     const std::string exe = dir + "\\ZIRKSetup.exe";
     ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));

@@ -59,9 +59,9 @@ TEST_P(ModeTest, FileNameChoosesTheProgram) {
     // The setup associates ".pas" with the folder it starts from.
     const zirk::testing::ClassesKeysRestored restored(zirk::testing::PascalFileType());
     TestFolder dir;
-    const std::string folders[] = {dir / "first", dir / Ru("Вторая папка\\дистрибутив")};
+    const std::string folders[] = {dir / "first", dir / std::string("Вторая папка\\дистрибутив")};
     for (const std::string& folder : folders) {
-        SCOPED_TRACE(Cp1251ToUtf8(folder + "\\" + mode.exeName));
+        SCOPED_TRACE(folder + "\\" + mode.exeName);
         PrepareFolder(folder, mode.exeName);
         Process process = Start(mode.exeName, folder);
 
@@ -83,9 +83,9 @@ TEST_P(ModeTest, FileNameChoosesTheProgram) {
         // Closed as a user would: the installer asks first, the setup does not.
         AltF4(window);
         if (std::string_view(mode.windowClass) == "TInstF1") {
-            const Dialog question = AnswerDialog(process.Id(), Ru("Да"));
-            EXPECT_EQ(question.text.rfind(Ru("Вы хотите выйти из программы"), 0), 0u)
-                << Cp1251ToUtf8(question.text);
+            const Dialog question = AnswerDialog(process.Id(), std::string("Да"));
+            EXPECT_EQ(question.text.rfind(std::string("Вы хотите выйти из программы"), 0), 0u)
+                << question.text;
         }
         EXPECT_EQ(process.WaitExit(), std::optional<DWORD>(0));
     }

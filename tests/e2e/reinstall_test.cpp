@@ -38,7 +38,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
     Kit kit;
-    const std::string destination = kit.root / Ru("Программы\\ZIRK");
+    const std::string destination = kit.root / std::string("Программы\\ZIRK");
     kit.Settings("[Main]\r\nInstallDir=" + destination +
                  "\r\nAutoRun=1\r\n[Links]\r\nStartMenu=0\r\nDesktop=0\r\n[Setup]\r\nRun=0\r\n");
     // Results.qrx and XL.INI are kept files: never put over existing ones.
@@ -52,15 +52,15 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
                 kit.root / "first");
 
     const drv::Dialog first = InstallUnattended(kit);
-    EXPECT_EQ(first.text, Ru("Установка системы Zirk Studio успешно завершена."));
+    EXPECT_EQ(first.text, std::string("Установка системы Zirk Studio успешно завершена."));
     const std::string logPath = destination + "\\UNINST\\zirk.log";
     const std::string firstLog = ReadExistingBytes(logPath);
     const std::vector<std::string> firstLines = Lines(firstLog);
     ASSERT_FALSE(firstLines.empty());
     EXPECT_EQ(firstLines[0],
-              Ru("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
-                 "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
-                 "удалена, за исключением следующих файлов:|"));
+              std::string("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
+                          "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
+                          "удалена, за исключением следующих файлов:|"));
     std::vector<std::string> placed;
     for (const char* name : {"readme.txt", "Results.qrx", "XL.INI", "Samples\\first.pas", "old.txt",
                              "ZirkQRX.exe", "ZIRKSetup.exe"}) {
@@ -101,8 +101,8 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
                             {"ZirkQRX.exe", "environment 2"}};
     PackInOrder(kit / "setup.dat", second, kit.root / "second");
     const drv::Dialog again = InstallUnattended(kit);
-    EXPECT_EQ(again.title, Ru("Информация"));
-    EXPECT_EQ(again.text, Ru("Установка системы Zirk Studio успешно завершена."));
+    EXPECT_EQ(again.title, std::string("Информация"));
+    EXPECT_EQ(again.text, std::string("Установка системы Zirk Studio успешно завершена."));
 
     // The log: the first run's bytes untouched, then the one path that is
     // new; FIRST.PAS is first.pas in other letters, so not a new path.
@@ -122,7 +122,7 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
     auto replaced = [](const std::string& path) {
         for (const char* name : {"readme.txt", "Samples\\first.pas", "added.txt", "ZirkQRX.exe",
                                  "ZIRKSetup.exe", "UNINST\\zirk.log"}) {
-            if (EqualsNoCase1251(path, name)) {
+            if (EqualsNoCase(path, name)) {
                 return true;
             }
         }
@@ -206,15 +206,15 @@ TEST(Reinstall, UnwritableLogRollsTheSecondRunBack) {
     auto hold = std::make_unique<testing::FileHold>(Wide(destination + "\\UNINST\\zirk.log"));
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
-    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
     // The log is named with the system's reason: the data volume is sound.
     const std::string head =
-        Ru("Ошибка при чтении файла \"") + destination + "\\UNINST\\zirk.log\".\r\n";
-    const std::string end = Ru("\r\nПродолжение установки невозможно.");
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << Cp1251ToUtf8(box.text);
+        std::string("Ошибка при чтении файла \"") + destination + "\\UNINST\\zirk.log\".\r\n";
+    const std::string end = std::string("\r\nПродолжение установки невозможно.");
+    EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
     ASSERT_GT(box.text.size(), head.size() + end.size()) << "no reason given";
     EXPECT_EQ(box.text.substr(box.text.size() - end.size()), end);
-    EXPECT_EQ(box.text.find(Ru("испорчен")), std::string::npos);
+    EXPECT_EQ(box.text.find(std::string("испорчен")), std::string::npos);
     drv::Screenshot(box.window, drv::ShotPath("reinstall_log_held"));
     drv::Click(drv::FindButton(box.window, "OK"));
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));

@@ -12,7 +12,7 @@ namespace {
 HWND StaticWithText(HWND dialog, const std::string& text) {
     HWND found = drv::FindChild(dialog, "Static", text);
     if (found == nullptr) {
-        throw drv::DriverError("no text " + Cp1251ToUtf8(text));
+        throw drv::DriverError("no text " + text);
     }
     return found;
 }
@@ -75,7 +75,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
 
     drv::KeyToFocus(w.form, VK_F1);
     HWND about = Shown(process.Id(), "TForm3");
-    EXPECT_EQ(drv::Text(about), Ru("Сведения об авторах"));
+    EXPECT_EQ(drv::Text(about), std::string("Сведения об авторах"));
     const RECT client = drv::ClientScreenRect(about);
     EXPECT_EQ(client.right - client.left, 417);
     EXPECT_EQ(client.bottom - client.top, 409);
@@ -84,7 +84,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
 
     for (const char* text : {"Автор учебной системы программирования", "Zirk Studio",
                              "Автор электронного задачника", "Exerlo"}) {
-        StaticWithText(about, Ru(text));
+        StaticWithText(about, std::string(text));
     }
     // Both authors share one affiliation, broken at the same place.
     std::vector<std::string> twoLine;
@@ -98,7 +98,7 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
     EXPECT_EQ(twoLine[0], twoLine[1]);
 
     // "ОК" in Cyrillic letters, not the Latin "OK".
-    EXPECT_NE(drv::FindButton(about, Ru("ОК")), nullptr);
+    EXPECT_NE(drv::FindButton(about, std::string("ОК")), nullptr);
     EXPECT_EQ(drv::FindButton(about, "OK"), nullptr);
 
     // The portraits are drawn: skin colour where the faces are.
@@ -161,14 +161,14 @@ TEST(SetupAbout, OpensOnF1AndItsButtonAndClosesOnEscEnterAndOk) {
 
     HWND authors = nullptr;
     for (HWND child : drv::Children(w.form)) {
-        if (drv::Text(child) == Ru("Сведения об авторах [F1]")) {
+        if (drv::Text(child) == std::string("Сведения об авторах [F1]")) {
             authors = child;
         }
     }
     ASSERT_NE(authors, nullptr);
     drv::Click(authors);
     about = Shown(process.Id(), "TForm3");
-    drv::Click(drv::FindButton(about, Ru("ОК")));
+    drv::Click(drv::FindButton(about, std::string("ОК")));
     drv::WaitWindowGone(process.Id(), "TForm3");
 
     // The program goes on; Esc then closes the main window.

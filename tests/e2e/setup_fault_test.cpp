@@ -24,11 +24,11 @@ using e2e::NoiseBytes;
 using e2e::Snapshot;
 using e2e::Take;
 
-const std::string kDamaged =
-    Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов "
-       "заново.");
+const std::string kDamaged = std::string(
+    "\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов "
+    "заново.");
 const std::string kReady =
-    Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты.");
+    std::string("\r\nРабочий каталог определен и содержит все необходимые компоненты.");
 
 // The results file of an independent writer (owner Иванов, two records of
 // the exercise collection after the header), its owner record already
@@ -84,7 +84,7 @@ TEST(SetupFaults, DamagedResultsFileIsShownAndLeftAlone) {
         drv::Sync(w.form);
         EXPECT_EQ(drv::Text(w.status), kDamaged);
         EXPECT_EQ(drv::Text(w.owner), "");
-        EXPECT_EQ(drv::Text(w.fileButton), Ru("Удалить [F6]"));
+        EXPECT_EQ(drv::Text(w.fileButton), std::string("Удалить [F6]"));
         EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
         Close(process, w);
         EXPECT_EQ(Differences(before, Take(work.dir)), "");
@@ -114,7 +114,7 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     WaitResponsive(w.form);
     drv::Sync(w.form);
     EXPECT_EQ(drv::Text(w.status), kReady);
-    EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
+    EXPECT_EQ(Trim(drv::Text(w.owner)), std::string("Иванов"));
     Close(process, w);
     Snapshot after = Take(work.dir);
     EXPECT_TRUE(after.erase("ZirkQRX.lnk")) << "the ready folder gets its shortcut";
@@ -132,8 +132,8 @@ TEST(SetupFaults, ResultsFileOpenInTheCollectionReadsAsReady) {
     const MainWindow w = MainWindow::Find(process.Id());
     drv::Sync(w.form);
     EXPECT_EQ(drv::Text(w.status), kReady);
-    EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
-    EXPECT_EQ(drv::Text(w.fileButton), Ru("Удалить [F6]"));
+    EXPECT_EQ(Trim(drv::Text(w.owner)), std::string("Иванов"));
+    EXPECT_EQ(drv::Text(w.fileButton), std::string("Удалить [F6]"));
     EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
     drv::Screenshot(w.form, drv::ShotPath("setup_fault_results_open_in_collection"));
     Close(process, w);
@@ -190,7 +190,7 @@ TEST(SetupFaults, ReadOnlyOrCutAfterTheHeaderIsStampedInPlace) {
         const MainWindow w = MainWindow::Find(process.Id());
         drv::Sync(w.form);
         EXPECT_EQ(drv::Text(w.status), kReady);
-        EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
+        EXPECT_EQ(Trim(drv::Text(w.owner)), std::string("Иванов"));
         EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
         Close(process, w);
 
@@ -228,7 +228,7 @@ TEST(SetupFaults, ResultsFileOnAReadOnlyDiskIsReadAndTheSetupGoesOn) {
     const MainWindow w = MainWindow::Find(process.Id());
     drv::Sync(w.form);
     EXPECT_EQ(drv::Text(w.status), kReady);
-    EXPECT_EQ(Trim(drv::Text(w.owner)), Ru("Иванов"));
+    EXPECT_EQ(Trim(drv::Text(w.owner)), std::string("Иванов"));
     EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
     drv::KeyToFocus(w.form, VK_F2);  // a refresh writes again, and fails again
     WaitResponsive(w.form);

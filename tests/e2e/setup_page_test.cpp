@@ -9,13 +9,14 @@ namespace zirk::setup_ui {
 namespace {
 
 const std::string kNoDirectory =
-    Ru("\r\nПеред началом работы с задачником необходимо указать рабочий каталог.");
-const std::string kNoResultsFile = Ru("\r\nРабочий каталог не содержит файла результатов.");
-const std::string kDamaged =
-    Ru("\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов "
-       "заново.");
+    std::string("\r\nПеред началом работы с задачником необходимо указать рабочий каталог.");
+const std::string kNoResultsFile =
+    std::string("\r\nРабочий каталог не содержит файла результатов.");
+const std::string kDamaged = std::string(
+    "\r\nФайл результатов испорчен. Необходимо удалить его, после чего создать файл результатов "
+    "заново.");
 const std::string kReady =
-    Ru("\r\nРабочий каталог определен и содержит все необходимые компоненты.");
+    std::string("\r\nРабочий каталог определен и содержит все необходимые компоненты.");
 
 // The colour of a static text's letters, read from the screen.
 COLORREF LetterColour(HWND control) {
@@ -44,10 +45,10 @@ struct PageLook {
 void ExpectPage(const MainWindow& w, const PageLook& look, const std::string& shot) {
     drv::Sync(w.form);
     EXPECT_EQ(drv::Text(w.status), *look.status);
-    EXPECT_EQ(drv::Text(w.dirButton), Ru(look.dirButton));
-    EXPECT_EQ(drv::Text(w.fileButton), Ru(look.fileButton));
+    EXPECT_EQ(drv::Text(w.dirButton), std::string(look.dirButton));
+    EXPECT_EQ(drv::Text(w.fileButton), std::string(look.fileButton));
     EXPECT_EQ(drv::IsEnabled(w.fileButton), look.fileButtonEnabled);
-    EXPECT_EQ(drv::Text(w.exit), Ru(look.exit));
+    EXPECT_EQ(drv::Text(w.exit), std::string(look.exit));
     drv::Screenshot(w.form, drv::ShotPath(shot));
     const COLORREF colour = LetterColour(w.status);
     EXPECT_TRUE(Near(colour, look.statusColour))
@@ -84,12 +85,12 @@ TEST(SetupPage, ChoosingANewNestedFolderCreatesIt) {
 
     Press(w, VK_F5);
     HWND dialog = Shown(process.Id(), "TFolderDialog");
-    EXPECT_EQ(drv::Text(dialog), Ru("Выбор каталога"));
+    EXPECT_EQ(drv::Text(dialog), std::string("Выбор каталога"));
     // "Определить" starts at the first drive root, C:\, and makes it current.
     drv::SetText(drv::FindChild(dialog, "Edit"), work);
     drv::Click(drv::FindButton(dialog, "OK"));
-    const drv::Dialog question = Answer(process.Id(), Ru("Да"));
-    EXPECT_EQ(question.text, Ru("Указанный каталог не существует. Создать его?"));
+    const drv::Dialog question = Answer(process.Id(), std::string("Да"));
+    EXPECT_EQ(question.text, std::string("Указанный каталог не существует. Создать его?"));
     drv::WaitWindowGone(process.Id(), "TFolderDialog");
 
     EXPECT_TRUE(DirectoryExists(work));
@@ -141,10 +142,10 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
     // Cancel writes nothing.
     Press(w, VK_F6);
     HWND dialog = Shown(process.Id(), "TForm4");
-    EXPECT_EQ(drv::Text(dialog), Ru("Создание файла результатов"));
+    EXPECT_EQ(drv::Text(dialog), std::string("Создание файла результатов"));
     HWND name = drv::FindChild(dialog, "Edit");
     EXPECT_EQ(drv::Text(name), LoginName());
-    drv::Click(drv::FindButton(dialog, Ru("Отмена")));
+    drv::Click(drv::FindButton(dialog, std::string("Отмена")));
     drv::WaitWindowGone(process.Id(), "TForm4");
     drv::Sync(w.form);
     EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
@@ -156,6 +157,21 @@ TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {
     drv::SetText(name, "");
     drv::Sync(dialog);
     EXPECT_FALSE(drv::IsEnabled(ok));
+
+    // A name with letters the file cannot store is refused, naming them;
+    // the dialog stays for another name.
+    drv::SetText(name, "Zoë Łukasz 李");
+    drv::Click(ok);
+    const drv::Dialog refused = Answer(process.Id(), "OK");
+    EXPECT_EQ(refused.title, std::string("Ошибка"));
+    EXPECT_EQ(refused.text,
+              "Файл результатов хранит только русские и латинские буквы без диакритических "
+              "знаков, цифры и знаки препинания. Эти буквы в нём сохранить нельзя: ëŁ李.\r\n"
+              "Введите имя другими буквами.");
+    drv::Sync(dialog);
+    EXPECT_TRUE(drv::IsVisible(dialog));
+    EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
+
     drv::SetText(name, "  Ivanov Petr ");
     drv::Sync(dialog);
     EXPECT_TRUE(drv::IsEnabled(ok));
@@ -208,7 +224,7 @@ TEST(SetupPage, NameDialogKeysLimitAndACyrillicOwnerOnDisk) {
     HWND name = drv::FindChild(dialog, "Edit");
     drv::SetText(name, "");
     TypeChars(name, L"Пётр Иванович Семёнов-Щукин-Ёж");
-    const std::string kept = Ru("Пётр Иванович Семёнов-Щук");
+    const std::string kept = std::string("Пётр Иванович Семёнов-Щук");
     EXPECT_EQ(drv::Text(name), kept);
     drv::Screenshot(dialog, drv::ShotPath("setup_name_typed"));
     drv::KeyToFocus(dialog, VK_RETURN);
@@ -253,7 +269,7 @@ TEST(SetupPage, ChangingTheDirectoryAndFoldersThatCannotBeMade) {
     // "Сменить" starts the dialog at the working directory.
     Press(w, VK_F5);
     HWND dialog = Shown(process.Id(), "TFolderDialog");
-    EXPECT_TRUE(EqualsNoCase1251(drv::Text(drv::FindChild(dialog, "Edit")), work));
+    EXPECT_TRUE(EqualsNoCase(drv::Text(drv::FindChild(dialog, "Edit")), work));
     TypeFolder(process.Id(), other);
     drv::WaitWindowGone(process.Id(), "TFolderDialog");
     ExpectPage(w, kNoResultsLook, "setup_page_changed");
@@ -267,23 +283,23 @@ TEST(SetupPage, ChangingTheDirectoryAndFoldersThatCannotBeMade) {
         std::string typed;
         std::string message;
     } cases[] = {
-        {blocked, Ru("Каталог \"") + blocked + Ru("\" нельзя создать.")},
-        {"", Ru("Указанный каталог нельзя создать.")},
+        {blocked, std::string("Каталог \"") + blocked + std::string("\" нельзя создать.")},
+        {"", std::string("Указанный каталог нельзя создать.")},
     };
     for (const auto& c : cases) {
         Press(w, VK_F5);
         dialog = Shown(process.Id(), "TFolderDialog");
-        EXPECT_TRUE(EqualsNoCase1251(drv::Text(drv::FindChild(dialog, "Edit")), other));
+        EXPECT_TRUE(EqualsNoCase(drv::Text(drv::FindChild(dialog, "Edit")), other));
         TypeFolder(process.Id(), c.typed);
-        const drv::Dialog question = Answer(process.Id(), Ru("Да"));
-        EXPECT_EQ(question.text, Ru("Указанный каталог не существует. Создать его?"));
+        const drv::Dialog question = Answer(process.Id(), std::string("Да"));
+        EXPECT_EQ(question.text, std::string("Указанный каталог не существует. Создать его?"));
         drv::WaitWindowGone(process.Id(), "TFolderDialog");
         Box(process.Id());
         drv::Screenshot(drv::FindTopWindow(process.Id(), "TMessageForm"),
                         drv::ShotPath(c.typed.empty() ? "setup_page_empty_folder"
                                                       : "setup_page_cannot_create"));
         const drv::Dialog box = Answer(process.Id(), "OK");
-        EXPECT_EQ(box.title, Ru("Ошибка"));
+        EXPECT_EQ(box.title, std::string("Ошибка"));
         EXPECT_EQ(box.text, c.message);
         ExpectPage(w, kNoResultsLook, "setup_page_change_refused");
         EXPECT_EQ(drv::Text(w.directory), other);
@@ -341,9 +357,10 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
 
     // No leaves it.
     Press(w, VK_F6);
-    drv::Dialog question = Answer(process.Id(), Ru("Нет"));
-    EXPECT_EQ(question.title, Ru("Подтверждение"));
-    EXPECT_EQ(question.text, Ru("Удалить файл результатов Results.qrx из рабочего каталога?"));
+    drv::Dialog question = Answer(process.Id(), std::string("Нет"));
+    EXPECT_EQ(question.title, std::string("Подтверждение"));
+    EXPECT_EQ(question.text,
+              std::string("Удалить файл результатов Results.qrx из рабочего каталога?"));
     EXPECT_TRUE(FileExists(work + "\\Results.qrx"));
 
     // A file another program holds cannot go.
@@ -354,13 +371,14 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     }
     ASSERT_TRUE(FileExists(work + "\\Results.qrx.held"));
     Press(w, VK_F6);
-    Answer(process.Id(), Ru("Да"));
+    Answer(process.Id(), std::string("Да"));
     const drv::Dialog failure = Answer(process.Id(), "OK");
-    EXPECT_EQ(failure.title, Ru("Ошибка"));
-    EXPECT_EQ(failure.text,
-              Ru("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он заблокирован "
-                 "одним из работающих приложений.\r\nПопытайтесь удалить этот файл "
-                 "самостоятельно."));
+    EXPECT_EQ(failure.title, std::string("Ошибка"));
+    EXPECT_EQ(
+        failure.text,
+        std::string("Файл результатов Results.qrx удалить не удалось.\r\nВозможно, он заблокирован "
+                    "одним из работающих приложений.\r\nПопытайтесь удалить этот файл "
+                    "самостоятельно."));
     drv::Sync(w.form);
     EXPECT_TRUE(FileExists(work + "\\Results.qrx"));
     EXPECT_EQ(drv::Text(w.status), kDamaged);
@@ -368,7 +386,7 @@ TEST(SetupPage, DamagedFileIsDeletedAfterTheQuestion) {
     holder.WaitExit();
 
     Press(w, VK_F6);
-    Answer(process.Id(), Ru("Да"));
+    Answer(process.Id(), std::string("Да"));
     drv::Sync(w.form);
     EXPECT_FALSE(FileExists(work + "\\Results.qrx"));
     ExpectPage(w, kNoResultsLook, "setup_page_deleted");
@@ -385,20 +403,22 @@ TEST(SetupPage, SamplesButtonCopiesAndReports) {
     const std::string work = fixture.StoredWorkDirectory();
     drv::Process process = fixture.Start();
     const MainWindow w = MainWindow::Find(process.Id());
-    HWND samples =
-        drv::FindButton(w.form, Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
+    HWND samples = drv::FindButton(
+        w.form, std::string("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
     ASSERT_NE(samples, nullptr);
     EXPECT_TRUE(drv::IsVisible(samples));
     EXPECT_TRUE(drv::IsEnabled(samples));
 
     Press(w, VK_F7);
-    const drv::Dialog question = Answer(process.Id(), Ru("Да"));
+    const drv::Dialog question = Answer(process.Id(), std::string("Да"));
     EXPECT_EQ(question.text,
-              Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
+              std::string(
+                  "Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
     const drv::Dialog report = Answer(process.Id(), "OK");
-    EXPECT_EQ(report.title, Ru("Информация"));
-    EXPECT_EQ(report.text,
-              Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\na.pas."));
+    EXPECT_EQ(report.title, std::string("Информация"));
+    EXPECT_EQ(
+        report.text,
+        std::string("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\na.pas."));
     EXPECT_EQ(ReadBytes(work + "\\SAMPLES\\a.pas"), "begin end.");
 }
 

@@ -35,8 +35,8 @@ TEST(SetupStart, MissingPartsEndWithTheirMessage) {
         SetupFixture fixture(c.options);
         drv::Process process = fixture.Start();
         const drv::Dialog box = Box(process.Id());
-        EXPECT_EQ(box.title, Ru("Ошибка"));
-        EXPECT_EQ(box.text, Ru(c.message));
+        EXPECT_EQ(box.title, std::string("Ошибка"));
+        EXPECT_EQ(box.text, std::string(c.message));
         EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
         Answer(process.Id(), "OK");
         ExpectEndedAtStart(process, fixture);
@@ -143,8 +143,8 @@ TEST(SetupStart, BackAndNextDoNothingWithOnePage) {
     SetupFixture fixture;
     drv::Process process = fixture.Start();
     const MainWindow window = MainWindow::Find(process.Id());
-    EXPECT_EQ(drv::Text(window.title), Ru("Настройка рабочего каталога"));
-    EXPECT_EQ(drv::Text(window.form), Ru("ZIRK-XL4 Setup - настройка задачника"));
+    EXPECT_EQ(drv::Text(window.title), std::string("Настройка рабочего каталога"));
+    EXPECT_EQ(drv::Text(window.form), std::string("ZIRK-XL4 Setup - настройка задачника"));
     EXPECT_FALSE(drv::IsEnabled(window.back));
     EXPECT_FALSE(drv::IsEnabled(window.next));
     for (UINT key : {VK_F3, VK_F4}) {
@@ -154,7 +154,7 @@ TEST(SetupStart, BackAndNextDoNothingWithOnePage) {
     drv::Click(window.next);
     drv::Sync(window.form);
     EXPECT_TRUE(process.Running());
-    EXPECT_EQ(drv::Text(window.title), Ru("Настройка рабочего каталога"));
+    EXPECT_EQ(drv::Text(window.title), std::string("Настройка рабочего каталога"));
     EXPECT_TRUE(drv::IsVisible(window.status));
     EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
     drv::Key(window.form, VK_ESCAPE);

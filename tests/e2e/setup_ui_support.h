@@ -59,7 +59,7 @@ inline void WaitResponsive(HWND window) {
 
 // The start-up guard's box.
 inline void ExpectGuardMessage(const drv::Dialog& box) {
-    EXPECT_EQ(box.title, Ru("Ошибка"));
+    EXPECT_EQ(box.title, std::string("Ошибка"));
     testing::ExpectGuardMessage(box.text);
 }
 
@@ -162,8 +162,8 @@ struct MainWindow {
             return nullptr;
         };
         w.title = byText("TPanel", "");
-        w.back = byText("TSpeedButton", Ru("< Назад"));
-        w.next = byText("TSpeedButton", Ru("Далее"));
+        w.back = byText("TSpeedButton", std::string("< Назад"));
+        w.next = byText("TSpeedButton", std::string("Далее"));
         // The exit button is the last of the bar.
         for (HWND child : all) {
             if (drv::ClassName(child) == "TSpeedButton") {
@@ -173,15 +173,15 @@ struct MainWindow {
         // On the working-directory page the static texts are, in order, the
         // directory, the owner and the status line.
         std::vector<HWND> statics;
-        HWND sheet = byText("TTabSheet", Ru("Настройка рабочего каталога"));
+        HWND sheet = byText("TTabSheet", std::string("Настройка рабочего каталога"));
         for (HWND child : drv::Children(sheet)) {
             const std::string cls = drv::ClassName(child);
-            if (EqualsNoCase1251(cls, "Static")) {
+            if (EqualsNoCase(cls, "Static")) {
                 const LONG style = GetWindowLongW(child, GWL_STYLE);
                 if ((style & SS_SUNKEN) != 0 || (style & SS_TYPEMASK) == SS_CENTER) {
                     statics.push_back(child);
                 }
-            } else if (EqualsNoCase1251(cls, "Button")) {
+            } else if (EqualsNoCase(cls, "Button")) {
                 if (w.dirButton == nullptr) {
                     w.dirButton = child;
                 } else if (w.fileButton == nullptr) {

@@ -44,7 +44,7 @@ inline std::optional<ArgvRecord> ReadArgvRecord(const std::wstring& path, int ti
             continue;
         }
         const std::string key = line.substr(0, equals);
-        const std::string value = Utf8ToCp1251(line.substr(equals + 1));
+        const std::string value = line.substr(equals + 1);
         if (key == "cwd") {
             record.cwd = value;
         } else if (key == "cmdline") {

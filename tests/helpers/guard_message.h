@@ -11,15 +11,15 @@
 namespace zirk::testing {
 
 inline void ExpectGuardMessage(const std::string& text) {
-    const std::string head =
-        Ru("При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
-           "диагностикой \"");
-    const std::string tail =
-        Ru("\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
-           "компакт-диска).");
-    ASSERT_GT(text.size(), head.size() + tail.size()) << Cp1251ToUtf8(text);
-    EXPECT_EQ(text.substr(0, head.size()), head) << Cp1251ToUtf8(text);
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << Cp1251ToUtf8(text);
+    const std::string head = std::string(
+        "При загрузке программы ZIRKSetup возникла системная ошибка EInOutError\r\nс "
+        "диагностикой \"");
+    const std::string tail = std::string(
+        "\".\r\nВозможно, программа запущена с носителя, недоступного для записи (например, с "
+        "компакт-диска).");
+    ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
 }
 
 }  // namespace zirk::testing

@@ -36,12 +36,12 @@ public:
     ~TestFolder() { Remove(path_); }
 
     const std::wstring& Wide() const { return path_; }
-    // The folder as the program's code takes it: Windows-1251.
+    // The folder as the program's code takes it: UTF-8.
     std::string Path() const {
-        const int size = WideCharToMultiByte(1251, 0, path_.data(), static_cast<int>(path_.size()),
-                                             nullptr, 0, nullptr, nullptr);
+        const int size = WideCharToMultiByte(
+            CP_UTF8, 0, path_.data(), static_cast<int>(path_.size()), nullptr, 0, nullptr, nullptr);
         std::string result(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(1251, 0, path_.data(), static_cast<int>(path_.size()), result.data(),
+        WideCharToMultiByte(CP_UTF8, 0, path_.data(), static_cast<int>(path_.size()), result.data(),
                             size, nullptr, nullptr);
         return result;
     }

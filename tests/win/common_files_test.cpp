@@ -38,11 +38,11 @@ TEST(DeleteTree, RemovesNestedFoldersWithHiddenAndSystemFiles) {
     TestFolder dir;
     const std::string root = dir / "tree";
     ASSERT_TRUE(ForceDirectories(root + "\\a\\b\\c"));
-    ASSERT_TRUE(CreateDir(root + "\\" + Ru("пустая")));
+    ASSERT_TRUE(CreateDir(root + "\\" + std::string("пустая")));
     WriteFile(root + "\\top.txt");
     WriteFile(root + "\\a\\hidden.dat", "h", FILE_ATTRIBUTE_HIDDEN);
     WriteFile(root + "\\a\\b\\system.sys", "s", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
-    WriteFile(root + "\\a\\b\\c\\" + Ru("файл.txt"));
+    WriteFile(root + "\\a\\b\\c\\" + std::string("файл.txt"));
     WriteFile(root + "\\a\\b\\c\\noext");
     ASSERT_TRUE(SetFileAttributesW(Wide(root + "\\a\\b").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
@@ -256,8 +256,8 @@ TEST(ClearReadOnly, MissingFileIsIgnored) {
 
 TEST(Files, CyrillicNamesReachTheSystemAsUnicode) {
     TestFolder dir;
-    const std::string folder = dir / Ru("Рабочий каталог");
-    const std::string file = folder + "\\" + Ru("Ёлка.pas");
+    const std::string folder = dir / std::string("Рабочий каталог");
+    const std::string file = folder + "\\" + std::string("Ёлка.pas");
     ASSERT_TRUE(CreateDir(folder));
     WriteFile(file);
 
@@ -267,11 +267,11 @@ TEST(Files, CyrillicNamesReachTheSystemAsUnicode) {
     EXPECT_FALSE(DirectoryExists(file));
     EXPECT_TRUE(DirectoryExists(folder));
     EXPECT_FALSE(FileExists(folder));
-    EXPECT_TRUE(FileExists(Upper1251(file)));  // names compare without case
+    EXPECT_TRUE(FileExists(UpperText(file)));  // names compare without case
     EXPECT_FALSE(FileExists(dir / "none"));
     EXPECT_FALSE(DirectoryExists(dir / "none"));
 
-    const std::string copy = dir / Ru("копия.pas");
+    const std::string copy = dir / std::string("копия.pas");
     EXPECT_TRUE(CopyFileOver(file, copy));
     EXPECT_TRUE(CopyFileOver(file, copy));  // replaces
     EXPECT_TRUE(RemoveFile(copy));
@@ -283,7 +283,7 @@ TEST(Files, CyrillicNamesReachTheSystemAsUnicode) {
 
 TEST(Files, FileHeldByAnotherProgram) {
     TestFolder dir;
-    const std::string path = dir / Ru("занят.dll");
+    const std::string path = dir / std::string("занят.dll");
     WriteFile(path);
     WriteFile(dir / "other");
     {
@@ -338,12 +338,12 @@ TEST(IniFile, ReadsAndWritesWindows1251Text) {
     EXPECT_EQ(ini.ReadString("Work Directory", "Path", "def"), "def");  // no file yet
     EXPECT_EQ(ini.ReadString("Work Directory", "Path", "def  "), "def");
 
-    ini.WriteString("Work Directory", "Path", Ru("D:\\Работа"));
-    ini.WriteString("Work Directory", "Label", Ru("Иванов"));
+    ini.WriteString("Work Directory", "Path", std::string("D:\\Работа"));
+    ini.WriteString("Work Directory", "Label", std::string("Иванов"));
     ini.WriteString("EXE files", "ZIRK1", "C:\\Zirk\\ZirkQRX.exe");
-    EXPECT_EQ(ini.ReadString("work directory", "PATH", ""), Ru("D:\\Работа"));
-    EXPECT_EQ(ini.ReadString("Work Directory", "Label", ""), Ru("Иванов"));
-    EXPECT_EQ(ini.ReadString("Work Directory", "Missing", Ru("нет")), Ru("нет"));
+    EXPECT_EQ(ini.ReadString("work directory", "PATH", ""), std::string("D:\\Работа"));
+    EXPECT_EQ(ini.ReadString("Work Directory", "Label", ""), std::string("Иванов"));
+    EXPECT_EQ(ini.ReadString("Work Directory", "Missing", std::string("нет")), std::string("нет"));
     EXPECT_EQ(ini.ReadString("EXE files", "ZIRK1", ""), "C:\\Zirk\\ZirkQRX.exe");
     EXPECT_FALSE(Exists(dir / "XL.INI.new"));
 }
@@ -359,9 +359,9 @@ TEST(IniFile, ReadsAndWritesWindows1251Text) {
 // and drops them when it rewrites the line after reading the file again.
 TEST(IniFile, SameBytesAsTheProfileFunctionsUnder1251) {
     ASSERT_EQ(GetACP(), 1251u) << "the system must write 1251 for the comparison";
-    const std::string asWritten =
-        Ru("[Work Directory]\r\nPath=D:\\Старая\r\nLabel=Группа 5\r\n[EXE files]\r\n"
-           "ZIRK1=C:\\Зирк\\ZirkQRX.exe\r\n[Раздел]\r\nКлюч=1\r\n");
+    const std::string asWritten = std::string(
+        "[Work Directory]\r\nPath=D:\\Старая\r\nLabel=Группа 5\r\n[EXE files]\r\n"
+        "ZIRK1=C:\\Зирк\\ZirkQRX.exe\r\n[Раздел]\r\nКлюч=1\r\n");
     const struct Start {
         const char* name;
         std::optional<std::string> content;
@@ -400,7 +400,8 @@ TEST(IniFile, SameBytesAsTheProfileFunctionsUnder1251) {
         }
         IniFile ini(ours);
         for (const Write& w : writes) {
-            const std::string section = Ru(w.section), key = Ru(w.key), value = Ru(w.value);
+            const std::string section = std::string(w.section), key = std::string(w.key),
+                              value = std::string(w.value);
             SCOPED_TRACE(w.section + std::string(".") + w.key);
             ASSERT_TRUE(WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(),
                                                    Wide(value).c_str(), Wide(system).c_str()));
@@ -414,11 +415,11 @@ TEST(IniFile, ReadsWhatTheProfileFunctionsRead) {
     ASSERT_EQ(GetACP(), 1251u) << "the system must read 1251 for the comparison";
     const std::string longValue(3000, 'v');
     const std::string files[] = {
-        Ru("; комментарий\r\nTop=before any section\r\n[Main]\r\n  InstallDir =  "
-           "C:\\Программы\\Зирк  \r\nQuoted=\"  spaced \"\r\nSingle='x'\r\nMixed=\"x'\r\n"
-           "Lone=\"\r\nEmpty=\r\nNoEquals\r\nTwice=first\r\ntwice=second\r\nEq=a=b\r\n\r\n"
-           "[ Spaced ]\r\nk=spaced section\r\n[main]\r\nLater=second section\r\n"),
-        Ru("[Раздел]\nКлюч=значение\n[Tail]\n\tk\t=\tno line end\t"),
+        std::string("; комментарий\r\nTop=before any section\r\n[Main]\r\n  InstallDir =  "
+                    "C:\\Программы\\Зирк  \r\nQuoted=\"  spaced \"\r\nSingle='x'\r\nMixed=\"x'\r\n"
+                    "Lone=\"\r\nEmpty=\r\nNoEquals\r\nTwice=first\r\ntwice=second\r\nEq=a=b\r\n\r\n"
+                    "[ Spaced ]\r\nk=spaced section\r\n[main]\r\nLater=second section\r\n"),
+        std::string("[Раздел]\nКлюч=значение\n[Tail]\n\tk\t=\tno line end\t"),
         "[Main]\r\nLong=" + longValue + "\r\n[Old]\rk=lone CR\r\n\x1a",
     };
     const std::pair<const char*, const char*> keys[] = {
@@ -440,10 +441,11 @@ TEST(IniFile, ReadsWhatTheProfileFunctionsRead) {
             SCOPED_TRACE(std::to_string(fileNumber) + ": " + section + "." + key);
             std::wstring buffer(2048, L'\0');
             const DWORD length = GetPrivateProfileStringW(
-                Wide(Ru(section)).c_str(), Wide(Ru(key)).c_str(), L"<default>", buffer.data(),
-                static_cast<DWORD>(buffer.size()), Wide(path).c_str());
+                Wide(std::string(section)).c_str(), Wide(std::string(key)).c_str(), L"<default>",
+                buffer.data(), static_cast<DWORD>(buffer.size()), Wide(path).c_str());
             buffer.resize(length);
-            EXPECT_EQ(ini.ReadString(Ru(section), Ru(key), "<default>"), Narrow(buffer));
+            EXPECT_EQ(ini.ReadString(std::string(section), std::string(key), "<default>"),
+                      Narrow(buffer));
         }
     }
 }
@@ -469,12 +471,12 @@ TEST(IniFile, ValuesAsTheReaderSeesThem) {
     const std::string path = dir / "setup.ini";
     const std::string longValue(3000, 'v');
     WriteFile(path, "[Main]\r\nQuoted=\"  spaced \"\r\nBlanks=   x y   \r\nLong=" + longValue +
-                        "\r\n" + Ru("Имя") + "=" + Ru("значение") + "\r\n");
+                        "\r\n" + std::string("Имя") + "=" + std::string("значение") + "\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString("Main", "Quoted", ""), "  spaced ");
     EXPECT_EQ(ini.ReadString("Main", "Blanks", ""), "x y");
     EXPECT_EQ(ini.ReadString("Main", "Long", ""), longValue.substr(0, 2047));
-    EXPECT_EQ(ini.ReadString("Main", Ru("Имя"), ""), Ru("значение"));
+    EXPECT_EQ(ini.ReadString("Main", std::string("Имя"), ""), std::string("значение"));
 }
 
 TEST(IniFile, ReadIntegerTakesOnlyWholeIntegers) {
@@ -527,21 +529,22 @@ TEST(Win32Error, CarriesTheSystemMessageIn1251) {
         expected.pop_back();
     }
     EXPECT_EQ(error.what(), Narrow(expected));
-    EXPECT_EQ(std::string(Win32Error(0xFFFFFFF0u).what()), Ru("Системная ошибка 4294967280"));
+    EXPECT_EQ(std::string(Win32Error(0xFFFFFFF0u).what()),
+              std::string("Системная ошибка 4294967280"));
 }
 
 TEST(RegKey, WritesAndReadsTextValues) {
     const std::string path = "Software\\ZirkTest-" + std::to_string(GetCurrentProcessId());
     {
-        RegKey key = RegKey::Create(HKEY_CURRENT_USER, path + "\\" + Ru("Тип"));
-        key.WriteString("", Ru("Программа"));
+        RegKey key = RegKey::Create(HKEY_CURRENT_USER, path + "\\" + std::string("Тип"));
+        key.WriteString("", std::string("Программа"));
         key.WriteString("Command", "\"C:\\Zirk\\ZirkQRX.exe\" \"%1\"");
     }
-    RegKey key = RegKey::Open(HKEY_CURRENT_USER, path + "\\" + Ru("тип"));
+    RegKey key = RegKey::Open(HKEY_CURRENT_USER, path + "\\" + std::string("тип"));
     ASSERT_TRUE(key);
     std::string value;
     EXPECT_TRUE(key.ReadString("", value));
-    EXPECT_EQ(value, Ru("Программа"));
+    EXPECT_EQ(value, std::string("Программа"));
     EXPECT_TRUE(key.ReadString("command", value));
     EXPECT_EQ(value, "\"C:\\Zirk\\ZirkQRX.exe\" \"%1\"");
     EXPECT_FALSE(key.ReadString("missing", value));

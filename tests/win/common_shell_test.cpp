@@ -29,18 +29,18 @@ using zirk::testing::WriteBytes;
 
 TEST(CreateShellLink, WritesTargetArgumentsAndWorkingFolder) {
     TestFolder dir;
-    const std::string program = dir / Ru("Zirk Studio\\ZirkQRX.exe");
+    const std::string program = dir / std::string("Zirk Studio\\ZirkQRX.exe");
     ASSERT_TRUE(ForceDirectories(dir / "Zirk Studio"));
     WriteBytes(program, "");
     const std::string log = std::string("\"").append(dir / "UNINST\\zirk.log").append("\"");
-    const std::string link = dir / Ru("Удаление Zirk Studio.lnk");
+    const std::string link = dir / std::string("Удаление Zirk Studio.lnk");
 
     ASSERT_TRUE(CreateShellLink(program, log, dir / "Zirk Studio", link));
 
     ASSERT_TRUE(FileExists(link));
     const auto contents = ReadShortcut(link);
     ASSERT_TRUE(contents);
-    EXPECT_TRUE(EqualsNoCase1251(contents->target, program)) << contents->target;
+    EXPECT_TRUE(EqualsNoCase(contents->target, program)) << contents->target;
     EXPECT_EQ(contents->arguments, log);
     EXPECT_EQ(contents->workDir, dir / "Zirk Studio");
     // Nothing else is set on the shortcut.
@@ -51,9 +51,9 @@ TEST(CreateShellLink, WritesTargetArgumentsAndWorkingFolder) {
 
 TEST(CreateShellLink, CyrillicTargetAndReplacingAnOldShortcut) {
     TestFolder dir;
-    const std::string folder = dir / Ru("Рабочий каталог");
+    const std::string folder = dir / std::string("Рабочий каталог");
     ASSERT_TRUE(CreateDir(folder));
-    const std::string program = folder + Ru("\\Среда.exe");
+    const std::string program = folder + std::string("\\Среда.exe");
     WriteBytes(program, "");
     const std::string link = folder + "\\ZirkQRX.lnk";
     ASSERT_TRUE(CreateShellLink(dir / "old.exe", "-old", dir.Path(), link));
@@ -62,7 +62,7 @@ TEST(CreateShellLink, CyrillicTargetAndReplacingAnOldShortcut) {
 
     const auto contents = ReadShortcut(link);
     ASSERT_TRUE(contents);
-    EXPECT_TRUE(EqualsNoCase1251(contents->target, program)) << contents->target;
+    EXPECT_TRUE(EqualsNoCase(contents->target, program)) << contents->target;
     EXPECT_EQ(contents->arguments, "");
     EXPECT_EQ(contents->workDir, folder);
 }
@@ -114,18 +114,18 @@ protected:
 
 TEST_F(RunProgramTest, StartsTheProgramWithParametersInItsFolder) {
     TestFolder dir;
-    const std::string programFolder = dir / Ru("Программа с пробелом");
-    const std::string workFolder = dir / Ru("Рабочая папка");
+    const std::string programFolder = dir / std::string("Программа с пробелом");
+    const std::string workFolder = dir / std::string("Рабочая папка");
     ASSERT_TRUE(CreateDir(programFolder));
     ASSERT_TRUE(CreateDir(workFolder));
     const std::string program = Install(programFolder + "\\ZIRKSetup.exe");
 
-    ASSERT_TRUE(RunProgram(program, Ru("\"D:\\Мои программы\" -FAST"), workFolder, 0));
+    ASSERT_TRUE(RunProgram(program, std::string("\"D:\\Мои программы\" -FAST"), workFolder, 0));
 
     const auto record = ReadArgvRecord(Wide(program + ".args.txt"));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->cwd, workFolder);
-    EXPECT_EQ(record->args, (std::vector<std::string>{Ru("D:\\Мои программы"), "-FAST"}));
+    EXPECT_EQ(record->args, (std::vector<std::string>{std::string("D:\\Мои программы"), "-FAST"}));
 }
 
 TEST_F(RunProgramTest, ShowModes) {

@@ -141,19 +141,19 @@ TEST(PlaceFile, TableOfEntries) {
 }
 
 TEST(PlaceFile, EntryPredicates) {
-    const std::vector<std::string> excluded = {"DOC", Ru("ПРИМЕРЫ")};
+    const std::vector<std::string> excluded = {"DOC", std::string("ПРИМЕРЫ")};
     EXPECT_TRUE(IsExcludedEntry("Doc", excluded));
     EXPECT_TRUE(IsExcludedEntry("doc\\Sub", excluded));
     EXPECT_TRUE(IsExcludedEntry(" Doc ", excluded));
-    EXPECT_TRUE(IsExcludedEntry(Ru("примеры\\1"), excluded));
+    EXPECT_TRUE(IsExcludedEntry(std::string("примеры\\1"), excluded));
     EXPECT_FALSE(IsExcludedEntry("Docs", excluded));
     EXPECT_FALSE(IsExcludedEntry("", excluded));
     EXPECT_TRUE(IsSystemEntry("system\\remzap.exe"));
     EXPECT_FALSE(IsSystemEntry("SYSTEM"));
     EXPECT_FALSE(IsSystemEntry("SYSTEM32\\a.dll"));
-    const std::vector<std::string> kept = {"XL.INI", Ru("ЁЖ.INI")};
+    const std::vector<std::string> kept = {"XL.INI", std::string("ЁЖ.INI")};
     EXPECT_TRUE(IsKeptFile("xl.ini", kept));
-    EXPECT_TRUE(IsKeptFile(Ru("ёж.ini"), kept));
+    EXPECT_TRUE(IsKeptFile(std::string("ёж.ini"), kept));
     EXPECT_FALSE(IsKeptFile("Data\\XL.INI", kept));
 }
 
@@ -196,11 +196,12 @@ private:
 };
 
 std::string ExpectedQuestion(const std::string& destination) {
-    return Ru("Ошибка при обновлении файла \"") + destination +
-           Ru("\". Возможно, прежняя версия файла используется в одном из работающих приложений. "
-              "Закройте все приложения, кроме программы установки Zirk Studio, и повторите "
-              "попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном возникновении "
-              "ошибки нажмите кнопку \"Далее\".");
+    return std::string("Ошибка при обновлении файла \"") + destination +
+           std::string(
+               "\". Возможно, прежняя версия файла используется в одном из работающих приложений. "
+               "Закройте все приложения, кроме программы установки Zirk Studio, и повторите "
+               "попытку обновления, нажав кнопку \"Повтор\".\r\nПри повторном возникновении "
+               "ошибки нажмите кнопку \"Далее\".");
 }
 
 TEST(PlaceFile, HeldFileRetryAfterReleaseReplacesIt) {
@@ -540,9 +541,9 @@ TEST(InstallRunRollback, KeptVersionThatCannotGoBackIsLeftAndNamed) {
     EXPECT_EQ(ui.messages[1].kind, MessageKind::Warning);
     const std::string& text = ui.messages[1].text;
     const std::string head =
-        Ru("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") + held +
-        Ru("\" (сохранена как \"");
-    ASSERT_EQ(text.substr(0, head.size()), head) << Cp1251ToUtf8(text);
+        std::string("Не удалось вернуть на место прежние версии следующих файлов:\r\n\"") + held +
+        std::string("\" (сохранена как \"");
+    ASSERT_EQ(text.substr(0, head.size()), head) << text;
     ASSERT_EQ(text.substr(text.size() - 3), "\").");
     const std::string copy = text.substr(head.size(), text.size() - head.size() - 3);
     EXPECT_EQ(FolderOf(copy), engine.State().StagingDir);

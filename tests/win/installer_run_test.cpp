@@ -46,20 +46,21 @@ std::set<std::string> Listing(const std::string& folder) {
 }
 
 std::string Header() {
-    return Ru(
+    return std::string(
         "Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней компоненты?|"
         "Система Zirk Studio полностью удалена.|Система Zirk Studio удалена, за "
         "исключением следующих файлов:|");
 }
 
 std::string GroupSentence() {
-    return Ru(
+    return std::string(
         "Ярлыки системы Zirk Studio помещены в группу \"Zirk Studio\" раздела "
         "\"Программы\" меню \"Пуск\".");
 }
 
 std::string PostInstallNotice() {
-    return Ru("\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio.");
+    return std::string(
+        "\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio.");
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -79,10 +80,12 @@ std::vector<std::string> BasicFiles(const InstallerSandbox& box) {
 
 std::vector<std::string> BasicLinks(const InstallerSandbox& box) {
     const std::string group = box.folders.ProgramsMenuDir + "\\Zirk Studio\\";
-    return {
-        box.Inst("UNINST\\ZIRKUninstall.lnk"),      group + Ru("Удаление Zirk Studio.lnk"),
-        group + Ru("Настройка Zirk Studio.lnk"),    group + "Zirk Studio.lnk",
-        group + Ru("Информация о Zirk Studio.lnk"), box.folders.DesktopDir + "\\Zirk Studio.lnk"};
+    return {box.Inst("UNINST\\ZIRKUninstall.lnk"),
+            group + std::string("Удаление Zirk Studio.lnk"),
+            group + std::string("Настройка Zirk Studio.lnk"),
+            group + "Zirk Studio.lnk",
+            group + std::string("Информация о Zirk Studio.lnk"),
+            box.folders.DesktopDir + "\\Zirk Studio.lnk"};
 }
 
 std::vector<std::string> BasicLog(const InstallerSandbox& box) {
@@ -103,8 +106,9 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     const auto& ui = box.ui;
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Information);
-    EXPECT_EQ(ui.messages[0].text, Ru("Установка системы Zirk Studio успешно завершена.\r\n") +
-                                       GroupSentence() + PostInstallNotice());
+    EXPECT_EQ(ui.messages[0].text,
+              std::string("Установка системы Zirk Studio успешно завершена.\r\n") +
+                  GroupSentence() + PostInstallNotice());
     EXPECT_EQ(ui.terminations, 1);
     EXPECT_TRUE(ui.hidden);
     EXPECT_TRUE(ui.questions.empty());
@@ -117,8 +121,8 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
     EXPECT_NE(std::find(ui.progress.begin(), ui.progress.end(), 100), ui.progress.end());
     EXPECT_EQ(ui.progress.back(), 135);
     EXPECT_TRUE(std::is_sorted(ui.progress.begin(), ui.progress.end()));
-    EXPECT_EQ(ui.statuses.front(), Ru("Установка Zirk Studio: копирование файлов..."));
-    EXPECT_EQ(ui.statuses.back(), Ru("Установка Zirk Studio"));
+    EXPECT_EQ(ui.statuses.front(), std::string("Установка Zirk Studio: копирование файлов..."));
+    EXPECT_EQ(ui.statuses.back(), std::string("Установка Zirk Studio"));
 
     for (const std::string& file : BasicFiles(box)) {
         EXPECT_TRUE(FileExists(file)) << file;
@@ -133,21 +137,21 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
 
     const auto uninstall = ReadShortcut(box.Inst("UNINST\\ZIRKUninstall.lnk"));
     ASSERT_TRUE(uninstall);
-    EXPECT_TRUE(EqualsNoCase1251(uninstall->target, box.Sys("remzap.exe"))) << uninstall->target;
+    EXPECT_TRUE(EqualsNoCase(uninstall->target, box.Sys("remzap.exe"))) << uninstall->target;
     EXPECT_EQ(uninstall->arguments, "\"" + box.Inst("UNINST\\zirk.log") + "\"");
-    EXPECT_TRUE(EqualsNoCase1251(uninstall->workDir, box.folders.SystemDir));
+    EXPECT_TRUE(EqualsNoCase(uninstall->workDir, box.folders.SystemDir));
     const auto desktop = ReadShortcut(box.folders.DesktopDir + "\\Zirk Studio.lnk");
     ASSERT_TRUE(desktop);
-    EXPECT_TRUE(EqualsNoCase1251(desktop->target, box.Inst("ZirkQRX.exe"))) << desktop->target;
+    EXPECT_TRUE(EqualsNoCase(desktop->target, box.Inst("ZirkQRX.exe"))) << desktop->target;
     EXPECT_EQ(desktop->arguments, "");
-    EXPECT_TRUE(EqualsNoCase1251(desktop->workDir, box.folders.InstallDir));
+    EXPECT_TRUE(EqualsNoCase(desktop->workDir, box.folders.InstallDir));
     EXPECT_FALSE(FileExists(box.folders.ProgramsMenuDir +
-                            Ru("\\Zirk Studio\\PDF-версия задачника Exerlo.lnk")));
+                            std::string("\\Zirk Studio\\PDF-версия задачника Exerlo.lnk")));
 
     // The setup copy (here the argument recorder) started in the destination.
     const auto record = testing::ReadArgvRecord(Wide(box.Inst("ZIRKSetup.exe.args.txt")));
     ASSERT_TRUE(record);
-    EXPECT_TRUE(EqualsNoCase1251(RemoveTrailingBackslash(record->cwd), box.folders.InstallDir))
+    EXPECT_TRUE(EqualsNoCase(RemoveTrailingBackslash(record->cwd), box.folders.InstallDir))
         << record->cwd;
     EXPECT_TRUE(record->args.empty());
 }
@@ -173,8 +177,9 @@ void ExpectEndedOnDamagedVolume(const InstallerSandbox& box, const StartRecord& 
                                 const std::string& volume) {
     ASSERT_EQ(box.ui.messages.size(), 1u);
     EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(box.ui.messages[0].text, Ru("Ошибка при чтении данных. Вероятно, испорчен файл ") +
-                                           volume + Ru(".\r\nПродолжение установки невозможно."));
+    EXPECT_EQ(box.ui.messages[0].text,
+              std::string("Ошибка при чтении данных. Вероятно, испорчен файл ") + volume +
+                  std::string(".\r\nПродолжение установки невозможно."));
     EXPECT_EQ(box.ui.terminations, 1);
     EXPECT_EQ(box.engine->ExitCode(), 2);
     EXPECT_EQ(started.count, 0);
@@ -202,20 +207,20 @@ TEST(InstallRun, EveryShortcutHasItsTargetArgumentsAndWorkingFolder) {
     };
     const Row rows[] = {
         {inst + "\\UNINST\\ZIRKUninstall.lnk", sys + "\\remzap.exe", logArgument, sys},
-        {group + Ru("Удаление Zirk Studio.lnk"), sys + "\\remzap.exe", logArgument, sys},
-        {group + Ru("Настройка Zirk Studio.lnk"), inst + "\\ZIRKSetup.exe", "", inst},
+        {group + std::string("Удаление Zirk Studio.lnk"), sys + "\\remzap.exe", logArgument, sys},
+        {group + std::string("Настройка Zirk Studio.lnk"), inst + "\\ZIRKSetup.exe", "", inst},
         {group + "Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
-        {group + Ru("Информация о Zirk Studio.lnk"), inst + "\\readme.txt", "", inst},
+        {group + std::string("Информация о Zirk Studio.lnk"), inst + "\\readme.txt", "", inst},
         {box.folders.DesktopDir + "\\Zirk Studio.lnk", inst + "\\ZirkQRX.exe", "", inst},
-        {group + Ru("PDF-версия задачника Exerlo.lnk"), inst + "\\XL4.pdf", "", inst},
+        {group + std::string("PDF-версия задачника Exerlo.lnk"), inst + "\\XL4.pdf", "", inst},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(Cp1251ToUtf8(row.file));
+        SCOPED_TRACE(row.file);
         const auto shortcut = ReadShortcut(row.file);
         ASSERT_TRUE(shortcut);
-        EXPECT_TRUE(EqualsNoCase1251(shortcut->target, row.target)) << shortcut->target;
+        EXPECT_TRUE(EqualsNoCase(shortcut->target, row.target)) << shortcut->target;
         EXPECT_EQ(shortcut->arguments, row.arguments);
-        EXPECT_TRUE(EqualsNoCase1251(shortcut->workDir, row.workDir)) << shortcut->workDir;
+        EXPECT_TRUE(EqualsNoCase(shortcut->workDir, row.workDir)) << shortcut->workDir;
     }
     EXPECT_EQ(Listing(box.folders.ProgramsMenuDir + "\\Zirk Studio").size(), 5u);
 }
@@ -440,10 +445,10 @@ TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
         ASSERT_EQ(box.ui.messages.size(), 1u);
         EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
         const std::string& text = box.ui.messages[0].text;
-        const std::string prefix =
-            Ru("Ошибка при ") + Ru(c.doing) + Ru(" файла \"") + log + "\".\r\n";
-        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << Cp1251ToUtf8(text);
-        const std::string end = Ru("\r\nПродолжение установки невозможно.");
+        const std::string prefix = std::string("Ошибка при ") + std::string(c.doing) +
+                                   std::string(" файла \"") + log + "\".\r\n";
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        const std::string end = std::string("\r\nПродолжение установки невозможно.");
         ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
         EXPECT_EQ(text.substr(text.size() - end.size()), end);
         EXPECT_EQ(box.engine->ExitCode(), 2);
@@ -473,10 +478,10 @@ TEST(InstallRun, SetupCopyThatFailsIsListedAndNotStarted) {
     ASSERT_TRUE(box.engine->State().Finished);
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates,
               std::vector<std::string>{box.Inst("ZIRKSetup.exe")});
-    EXPECT_NE(
-        box.engine->State().ReportText.find(Ru("Не удалось обновить следующие файлы: \r\n\"") +
-                                            box.Inst("ZIRKSetup.exe") + "\"."),
-        std::string::npos);
+    EXPECT_NE(box.engine->State().ReportText.find(
+                  std::string("Не удалось обновить следующие файлы: \r\n\"") +
+                  box.Inst("ZIRKSetup.exe") + "\"."),
+              std::string::npos);
     EXPECT_EQ(started.count, 0);
     EXPECT_EQ(box.engine->ExitCode(), 1);
     EXPECT_FALSE(FileAttributes(box.Inst("ZIRKSetup.exe")).has_value());
@@ -496,13 +501,14 @@ TEST(InstallRun, DamagedMiddleEntryIsReportedNotLost) {
     EXPECT_FALSE(FileExists(box.Inst("Samples\\Sub\\a.pas")));
     EXPECT_TRUE(FileExists(box.Inst("readme.txt")));
     ASSERT_EQ(box.ui.messages.size(), 1u);
-    EXPECT_EQ(box.ui.messages[0].text,
-              Ru("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
-                  Ru("Не удалось обновить следующие файлы: \r\n\"") +
-                  box.Inst("Samples\\Sub\\a.pas") +
-                  Ru("\".\r\nИз-за указанных проблем система Zirk Studio может работать не "
-                     "вполне корректно.\r\nРекомендуется перезагрузить компьютер и повторно "
-                     "выполнить установку системы Zirk Studio."));
+    EXPECT_EQ(
+        box.ui.messages[0].text,
+        std::string("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
+            std::string("Не удалось обновить следующие файлы: \r\n\"") +
+            box.Inst("Samples\\Sub\\a.pas") +
+            std::string("\".\r\nИз-за указанных проблем система Zirk Studio может работать не "
+                        "вполне корректно.\r\nРекомендуется перезагрузить компьютер и повторно "
+                        "выполнить установку системы Zirk Studio."));
     EXPECT_EQ(started.count, 0);
     const auto log = ReadBytes(box.Inst("UNINST\\zirk.log"));
     ASSERT_TRUE(log);
@@ -547,10 +553,10 @@ TEST(InstallRun, StagingWriteFailureNamesTheFile) {
     ASSERT_EQ(box.ui.messages.size(), 1u);
     EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
     const std::string& text = box.ui.messages[0].text;
-    const std::string prefix = Ru("Ошибка при записи файла \"") + box.Inst("TEMP\\") +
+    const std::string prefix = std::string("Ошибка при записи файла \"") + box.Inst("TEMP\\") +
                                std::string(300, 'x') + ".txt\".\r\n";
     EXPECT_EQ(text.substr(0, prefix.size()), prefix);
-    const std::string end = Ru("\r\nПродолжение установки невозможно.");
+    const std::string end = std::string("\r\nПродолжение установки невозможно.");
     ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
     EXPECT_EQ(box.ui.terminations, 1);
@@ -567,7 +573,8 @@ TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
 
     ASSERT_EQ(box.ui.messages.size(), 1u);
     EXPECT_EQ(box.ui.messages[0].kind, MessageKind::Error);
-    const std::string prefix = Ru("Невозможно создать каталог \"") + box.Inst("UNINST") + "\".";
+    const std::string prefix =
+        std::string("Невозможно создать каталог \"") + box.Inst("UNINST") + "\".";
     EXPECT_EQ(box.ui.messages[0].text.substr(0, prefix.size()), prefix);
     EXPECT_EQ(box.ui.terminations, 1);
     EXPECT_EQ(box.engine->ExitCode(), 2);
@@ -606,7 +613,7 @@ TEST(InstallRun, SettingsShapeTheCompletion) {
         ASSERT_TRUE(box.engine->State().Finished);
         EXPECT_EQ(box.ui.progress.back(), c.progressEnd);
         EXPECT_EQ(box.ui.messages.size(), c.messageShown ? 1u : 0u);
-        std::string report = Ru("Установка системы Zirk Studio успешно завершена.");
+        std::string report = std::string("Установка системы Zirk Studio успешно завершена.");
         if (c.startMenuLinks)
             report += "\r\n" + GroupSentence();
         if (c.runSetup)
@@ -630,12 +637,13 @@ TEST(InstallRun, FailedShortcutsAndGroup) {
     RecordStarts(box, started);
     box.engine->Run();
     ASSERT_TRUE(box.engine->State().Finished);
-    EXPECT_EQ(box.engine->State().ReportText,
-              Ru("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
-                  Ru("Не удалось создать следующие ярлыки: \r\n\"") + box.folders.DesktopDir +
-                  Ru("\\Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
-                     "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
-                     "повторно выполнить установку системы Zirk Studio."));
+    EXPECT_EQ(
+        box.engine->State().ReportText,
+        std::string("Установка системы Zirk Studio завершена.\r\n") + GroupSentence() + "\r\n" +
+            std::string("Не удалось создать следующие ярлыки: \r\n\"") + box.folders.DesktopDir +
+            std::string("\\Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
+                        "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
+                        "повторно выполнить установку системы Zirk Studio."));
     EXPECT_EQ(started.count, 0);
     EXPECT_EQ(box.engine->ExitCode(), 1);
 
@@ -647,11 +655,12 @@ TEST(InstallRun, FailedShortcutsAndGroup) {
     RecordStarts(noMenu, started);
     noMenu.engine->Run();
     ASSERT_TRUE(noMenu.engine->State().Finished);
-    EXPECT_EQ(noMenu.engine->State().ReportText,
-              Ru("Установка системы Zirk Studio завершена.\r\nНе удалось создать программную "
-                 "группу \"Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
-                 "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
-                 "повторно выполнить установку системы Zirk Studio."));
+    EXPECT_EQ(
+        noMenu.engine->State().ReportText,
+        std::string("Установка системы Zirk Studio завершена.\r\nНе удалось создать программную "
+                    "группу \"Zirk Studio\".\r\nИз-за указанных проблем система Zirk Studio может "
+                    "работать не вполне корректно.\r\nРекомендуется перезагрузить компьютер и "
+                    "повторно выполнить установку системы Zirk Studio."));
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ using test::WhenShown;
 
 InstallParams TwoComponents() {
     InstallParams params;
-    params.ComponentTexts = {Ru("Справочная система"), Ru("Примеры программ")};
-    params.ComponentDirs = {Ru("Справка"), "Samples"};
-    params.ComponentDialogCaption = Ru("Выбор компонентов");
-    params.ComponentDialogText = Ru("Отметьте компоненты, которые следует установить:");
+    params.ComponentTexts = {std::string("Справочная система"), std::string("Примеры программ")};
+    params.ComponentDirs = {std::string("Справка"), "Samples"};
+    params.ComponentDialogCaption = std::string("Выбор компонентов");
+    params.ComponentDialogText = std::string("Отметьте компоненты, которые следует установить:");
     params.ComponentListHeight = 78;
     // The settings file names one component's folder in other letter case,
     // Cyrillic included, and one folder that is no component.
-    params.ExcludeDirs = {Ru("СПРАВКА"), "Extras"};
+    params.ExcludeDirs = {std::string("СПРАВКА"), "Extras"};
     return params;
 }
 
@@ -79,11 +79,11 @@ TEST(InstallerSelection, MarksFromExcludeDirsAndOkOnlyWhileSomethingIsChecked) {
     auto& dialog = App().CreateForm<TInstF4>();
     dialog.Prepare(params);
 
-    EXPECT_EQ(dialog.Caption(), Ru("Выбор компонентов"));
+    EXPECT_EQ(dialog.Caption(), std::string("Выбор компонентов"));
     EXPECT_EQ(dialog.StaticText1.Caption(), params.ComponentDialogText);
     EXPECT_EQ(dialog.CheckListBox1.Count(), 2);
-    EXPECT_EQ(dialog.CheckListBox1.Item(0), Ru("Справочная система"));
-    EXPECT_EQ(dialog.CheckListBox1.Item(1), Ru("Примеры программ"));
+    EXPECT_EQ(dialog.CheckListBox1.Item(0), std::string("Справочная система"));
+    EXPECT_EQ(dialog.CheckListBox1.Item(1), std::string("Примеры программ"));
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(dialog.ClientHeight(),
               dialog.Panel1.Height() + dialog.StaticText1.Height() + params.ComponentListHeight);
@@ -205,7 +205,7 @@ TEST(InstallerSelection, AllowNoComponentKeepsOkEnabled) {
     EXPECT_EQ(dialog.Checks(), (std::vector<bool>{false, false}));
     EXPECT_TRUE(dialog.Button1.Enabled());
     EXPECT_EQ(BuildExcludedTopDirs(params, dialog.Checks()),
-              (std::vector<std::string>{Ru("СПРАВКА"), "SAMPLES", "EXTRAS"}));
+              (std::vector<std::string>{std::string("СПРАВКА"), "SAMPLES", "EXTRAS"}));
     dialog.Hide();
 }
 

@@ -56,7 +56,7 @@ std::vector<std::string> NumberedNames(int count) {
 TEST(InstallerSettings, TableOfSettingsFiles) {
     const std::string twentyFive = NumberedKeys(25);
     const std::string cyrillic =
-        Ru("[Main]\r\nInstallDir=C:\\Программы\\Зирк\r\n[ExcludeDir]\r\n1=Документы\r\n");
+        std::string("[Main]\r\nInstallDir=C:\\Программы\\Зирк\r\n[ExcludeDir]\r\n1=Документы\r\n");
     // clang-format off
     const std::vector<SettingsCase> cases = {
         {"no file", nullptr, "", {}, "", {}},
@@ -76,7 +76,7 @@ TEST(InstallerSettings, TableOfSettingsFiles) {
          "[Main]\r\nAutoRun=0x1\r\nSelectDialog=$0\r\nFinalMessage= 0X0 \r\n[Links]\r\nStartMenu=$00\r\nDesktop=0x0\r\n[Setup]\r\nRun=-$1F\r\n",
          "", {.autoRun = true, .selectDialog = false, .finalMessage = false, .startMenu = false, .desktop = false}, "", {}},
         {"hexadecimal without digits keeps defaults", "[Main]\r\nAutoRun=$\r\nSelectDialog=0x\r\nFinalMessage=$G\r\n", "", {}, "", {}},
-        {"Cyrillic values", cyrillic.c_str(), Ru("C:\\Программы\\Зирк"), {}, "", {Ru("Документы")}},
+        {"Cyrillic values", cyrillic.c_str(), std::string("C:\\Программы\\Зирк"), {}, "", {std::string("Документы")}},
         {"Params kept raw", "[Setup]\r\nParams=%INSTALLDIR%\\x.txt %STARTDIR%\r\n", "", {}, "%INSTALLDIR%\\x.txt %STARTDIR%", {}},
         {"quoted values",
          "[Main]\r\nInstallDir=\"C:\\My Programs\\ZIRK\"\r\nAutoRun=\"1\"\r\n[Setup]\r\nParams=  'a b'  \r\n[ExcludeDir]\r\n1=\"Doc\"\r\n",
@@ -199,17 +199,16 @@ TEST(DetectProgramFilesDir, RealRegistryAndDrives) {
     // Wine's prefix names C:\Program Files in the registry and on disk, and
     // C:\Program Files (x86) in the registry that 32-bit programs see.
     const std::string fromRegistry = DetectProgramFilesDir();
-    EXPECT_TRUE(EqualsNoCase1251(fromRegistry, zirk::testing::ExpectedProgramFiles()))
-        << fromRegistry;
+    EXPECT_TRUE(EqualsNoCase(fromRegistry, zirk::testing::ExpectedProgramFiles())) << fromRegistry;
 
     ProgramFilesProbe scanOnly = SystemProgramFilesProbe();
     scanOnly.registryValue = [] { return std::nullopt; };
-    EXPECT_TRUE(EqualsNoCase1251(DetectProgramFilesDir(scanOnly), "C:\\Program Files"));
+    EXPECT_TRUE(EqualsNoCase(DetectProgramFilesDir(scanOnly), "C:\\Program Files"));
 }
 
 TEST(InstallerFolders, SystemLocations) {
     const std::string system = SystemDir();
-    EXPECT_TRUE(EqualsNoCase1251(system.substr(system.size() - 9), "\\system32")) << system;
+    EXPECT_TRUE(EqualsNoCase(system.substr(system.size() - 9), "\\system32")) << system;
     EXPECT_TRUE(DirectoryExists(system));
     for (const std::string& folder : {ProgramsMenuDir(), DesktopDir()}) {
         EXPECT_FALSE(folder.empty());

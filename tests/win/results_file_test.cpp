@@ -84,7 +84,7 @@ TEST(ResultsFile, CreatesTheHeaderOfThreeRecords) {
     SetupFolder setup;
     TestFolder work;
     RandomGenerator random(1);
-    CreateResultsFile(work.Path() + "\\", Ru("Пётр"), "|10ZIRK1", setup.setupDir, random);
+    CreateResultsFile(work.Path() + "\\", std::string("Пётр"), "|10ZIRK1", setup.setupDir, random);
 
     const std::string content = ReadExistingBytes(work / "Results.qrx");
     ASSERT_EQ(content.size(), 237u);
@@ -98,10 +98,10 @@ TEST(ResultsFile, CreatesTheHeaderOfThreeRecords) {
     EXPECT_NE(shortFolder, longFolder);
     EXPECT_EQ(content.substr(79, 79), PaddedRecord(shortFolder));
 
-    EXPECT_EQ(ReadResultsOwner(work.Path()), Ru("Пётр") + std::string(21, ' '));
+    EXPECT_EQ(ReadResultsOwner(work.Path()), std::string("Пётр") + std::string(21, ' '));
     const ResultsHeader header = ReadResultsHeader(work.Path());
     EXPECT_EQ(header.result, kResultsOk);
-    EXPECT_EQ(header.owner, Ru("Пётр"));
+    EXPECT_EQ(header.owner, std::string("Пётр"));
     EXPECT_EQ(header.number, 10);
     EXPECT_EQ(header.envCode, "ZIRK1");
 }
@@ -114,13 +114,13 @@ TEST(ResultsFile, CreationReplacesAReadOnlyFileAndWhatFollowedItsHeader) {
     MakeReadOnly(path);
     RandomGenerator random(2);
     // No suffix: the owner alone, as the results-file button writes it.
-    CreateResultsFile(work.Path(), Ru("«Иванов»"), "", setup.setupDir, random);
+    CreateResultsFile(work.Path(), std::string("«Иванов»"), "", setup.setupDir, random);
 
     EXPECT_EQ(ResultsFileSize(path), 237u);
     const ResultsHeader header = ReadResultsHeader(work.Path());
-    EXPECT_EQ(header.owner, Ru("лИванов»"));  // the lossy code page conversion
+    EXPECT_EQ(header.owner, std::string("лИванов»"));  // the lossy code page conversion
     EXPECT_EQ(header.envCode, "");
-    EXPECT_EQ(ReadResultsOwner(work.Path()), Ru("лИванов»") + std::string(17, ' '));
+    EXPECT_EQ(ReadResultsOwner(work.Path()), std::string("лИванов»") + std::string(17, ' '));
 }
 
 TEST(ResultsFile, FolderRecordWithoutAShortForm) {
@@ -128,7 +128,7 @@ TEST(ResultsFile, FolderRecordWithoutAShortForm) {
     RandomGenerator random(3);
     // A folder that does not exist has no short form: its long form is written
     // when it fits, else spaces.
-    const std::string missing = Ru("C:\\Нет такой папки\\Zirk");
+    const std::string missing = std::string("C:\\Нет такой папки\\Zirk");
     CreateResultsFile(work.Path(), "A", "", missing + "\\", random);
     EXPECT_EQ(ReadExistingBytes(work / "Results.qrx").substr(79, 79),
               PaddedRecord("C:\\\x8D\xA5\xE2 \xE2\xA0\xAA\xAE\xA9 \xAF\xA0\xAF\xAA\xA8\\Zirk"));
@@ -231,7 +231,7 @@ TEST(ResultsFile, ReadHeaderResultCodes) {
     MakeReadOnly(path);
     const ResultsHeader header = ReadResultsHeader(dir.Path());
     EXPECT_EQ(header.result, kResultsOk);
-    EXPECT_EQ(header.owner, Ru("Иванов"));
+    EXPECT_EQ(header.owner, std::string("Иванов"));
     EXPECT_EQ(header.number, 12);
     EXPECT_FALSE(IsReadOnly(path));
 }
@@ -292,9 +292,9 @@ TEST(ResultsFile, SetEnvironmentRewritesOnlyTheOwnerRecord) {
 TEST(ResultsFile, ReadsTheStoredFixture) {
     TestFolder dir;
     WriteBytes(dir / "Results.qrx", ReadExistingBytes(Fixture("Results.qrx")));
-    EXPECT_EQ(ReadResultsOwner(dir.Path()), Ru("Иванов") + std::string(19, ' '));
+    EXPECT_EQ(ReadResultsOwner(dir.Path()), std::string("Иванов") + std::string(19, ' '));
     const ResultsHeader header = ReadResultsHeader(dir.Path());
-    EXPECT_EQ(header.owner, Ru("Иванов"));
+    EXPECT_EQ(header.owner, std::string("Иванов"));
     EXPECT_EQ(header.number, 12);
     EXPECT_EQ(header.envCode, "ZIRK0");
 }

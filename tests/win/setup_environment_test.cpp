@@ -21,7 +21,8 @@ using testing::TestFolder;
 using testing::WriteBytes;
 
 std::string GoodStatus() {
-    return Ru("\r\nЗадачник настроен для использования в среде программирования Zirk Studio.");
+    return std::string(
+        "\r\nЗадачник настроен для использования в среде программирования Zirk Studio.");
 }
 
 TEST(SetupEnvironment, ExecutableInSetupFolderFoundAndFolderGetsResultsFile) {
@@ -36,7 +37,7 @@ TEST(SetupEnvironment, ExecutableInSetupFolderFoundAndFolderGetsResultsFile) {
     EXPECT_FALSE(view.Status.Red);
     EXPECT_FALSE(setup.Zirk().Status.Red);
     EXPECT_EQ(view.PathText, setup / "ZirkQRX.exe");
-    EXPECT_EQ(view.BrowseCaption, Ru("Сброс"));
+    EXPECT_EQ(view.BrowseCaption, std::string("Сброс"));
     EXPECT_FALSE(view.ShowEnvironmentPage);
 
     const ResultsHeader header = ReadResultsHeader(setup.state.SetupDir);
@@ -111,8 +112,7 @@ TEST(SetupEnvironment, SecondCandidateIsTheVersionFolder) {
     WriteBytes(setup / "ZIRK1\\ZirkQRX.exe", "x");
     EXPECT_EQ(SearchExecutable(setup.state, setup.Zirk()), setup / "ZIRK1\\ZirkQRX.exe");
     WriteBytes(setup / "zirkqrx.EXE", "x");
-    EXPECT_TRUE(
-        EqualsNoCase1251(SearchExecutable(setup.state, setup.Zirk()), setup / "ZirkQRX.exe"));
+    EXPECT_TRUE(EqualsNoCase(SearchExecutable(setup.state, setup.Zirk()), setup / "ZirkQRX.exe"));
     const auto candidates = ExecutableCandidates(setup.state, setup.Zirk());
     ASSERT_EQ(candidates.size(), 8u);
     EXPECT_EQ(candidates[2], "C:\\Program files\\ZIRK\\ZirkQRX.exe");
@@ -125,8 +125,8 @@ TEST(SetupEnvironment, NoExecutableAnywhereIsARedStatus) {
     const EnvironmentView view = RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
     EXPECT_TRUE(view.Status.Red);
     EXPECT_EQ(view.Status.Text,
-              Ru("Исполняемый файл среды программирования Zirk Studio не найден.\r\n"
-                 "Попробуйте найти требуемый файл с помощью кнопки \"Обзор\"."));
+              std::string("Исполняемый файл среды программирования Zirk Studio не найден.\r\n"
+                          "Попробуйте найти требуемый файл с помощью кнопки \"Обзор\"."));
     EXPECT_TRUE(view.ShowEnvironmentPage);
     EXPECT_FALSE(view.BrowseCaption.has_value());
     EXPECT_FALSE(FileExists(setup / "Results.qrx"));
@@ -137,8 +137,8 @@ TEST(SetupEnvironment, BrowseTakesOnlyAQrxExecutable) {
     const auto dialog = BeginBrowse(setup.state, kZirkEnvironment);
     ASSERT_TRUE(dialog.has_value());
     EXPECT_EQ(dialog->InitialDir, setup.state.SetupDir);
-    EXPECT_EQ(dialog->Title, Ru("Выбор исполняемого файла среды Zirk Studio"));
-    EXPECT_EQ(dialog->Filter, Ru("Исполняемые файлы (*.exe)|*.exe"));
+    EXPECT_EQ(dialog->Title, std::string("Выбор исполняемого файла среды Zirk Studio"));
+    EXPECT_EQ(dialog->Filter, std::string("Исполняемые файлы (*.exe)|*.exe"));
     EXPECT_FALSE(BeginBrowse(setup.state, kNoEnvironment).has_value());
 
     EnvironmentView view = TakeChosenExecutable(setup.state, kZirkEnvironment, "D:\\QRX\\run.exe");
@@ -148,7 +148,7 @@ TEST(SetupEnvironment, BrowseTakesOnlyAQrxExecutable) {
 
     view = TakeChosenExecutable(setup.state, kZirkEnvironment, "D:\\Tools\\zirkqrx.exe");
     EXPECT_EQ(setup.Zirk().ExePath, "D:\\Tools\\zirkqrx.exe");
-    EXPECT_EQ(view.BrowseCaption, Ru("Сброс"));
+    EXPECT_EQ(view.BrowseCaption, std::string("Сброс"));
     // With an executable known the button does nothing.
     EXPECT_FALSE(BeginBrowse(setup.state, kZirkEnvironment).has_value());
 }

@@ -61,7 +61,8 @@ TEST(SetupSamples, FoldersAndFilesListedInOrderCopiedAndReported) {
     AddSamples(setup.state, user);
     ASSERT_EQ(user.questions.size(), 1u);
     EXPECT_EQ(user.questions[0],
-              Ru("Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
+              std::string(
+                  "Перезаписывать файлы с примерами, которые уже содержатся в рабочем каталоге?"));
     EXPECT_EQ(user.pumps, 1);
     EXPECT_TRUE(DirectoryExists(setup.Copied("X\\Y")));
     EXPECT_EQ(ReadBytes(setup.Copied("a.pas")), "program a;");
@@ -69,8 +70,8 @@ TEST(SetupSamples, FoldersAndFilesListedInOrderCopiedAndReported) {
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].first, SetupMessageKind::Information);
     EXPECT_EQ(user.messages[0].second,
-              Ru("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n"
-                 "a.pas, X\\b.pas."));
+              std::string("Подкаталог SAMPLES рабочего каталога содержит следующие файлы:\r\n"
+                          "a.pas, X\\b.pas."));
 }
 
 TEST(SetupSamples, ListingIsDepthFirstInTheSystemsOrder) {
@@ -100,11 +101,12 @@ TEST(SetupSamples, FiftyFilesListedFiftyOneCounted) {
         EXPECT_EQ(user.messages[0].first, SetupMessageKind::Information);
         const std::string& text = user.messages[0].second;
         if (count == 50) {
-            EXPECT_EQ(text.rfind(Ru("Подкаталог SAMPLES рабочего каталога содержит"), 0), 0u);
+            EXPECT_EQ(text.rfind(std::string("Подкаталог SAMPLES рабочего каталога содержит"), 0),
+                      0u);
             EXPECT_EQ(text.substr(text.size() - 11), ", p149.pas.");
         } else {
-            EXPECT_EQ(text, Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего "
-                               "каталога.\r\nКоличество файлов с примерами: 51."));
+            EXPECT_EQ(text, std::string("Примеры успешно добавлены в подкаталог SAMPLES рабочего "
+                                        "каталога.\r\nКоличество файлов с примерами: 51."));
         }
         EXPECT_TRUE(FileExists(setup.Copied(Numbered("p", 99 + count, ".pas"))));
     }
@@ -122,7 +124,7 @@ TEST(SetupSamples, OnlyEmptyFoldersAreMadeAndNoSamplesReported) {
     EXPECT_TRUE(DirectoryExists(setup.Copied("E\\F")));
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].second,
-              Ru("Данный дистрибутивный набор не содержит примеров программ."));
+              std::string("Данный дистрибутивный набор не содержит примеров программ."));
 
     // The first refresh with the environment chosen hides the button.
     EXPECT_TRUE(RefreshSamplesButton(setup.state).Hide);
@@ -170,8 +172,8 @@ TEST(SetupSamples, MoreThanFourHundredFilesAndFolders) {
     AddSamples(setup.state, user);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].second,
-              Ru("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
-                 "Количество файлов с примерами: 500."));
+              std::string("Примеры успешно добавлены в подкаталог SAMPLES рабочего каталога.\r\n"
+                          "Количество файлов с примерами: 500."));
     EXPECT_TRUE(DirectoryExists(setup.Copied("d419")));
     EXPECT_TRUE(FileExists(setup.Copied("d19\\s499.pas")));
 }
@@ -196,10 +198,11 @@ TEST(SetupSamples, FailedCopiesAndFoldersAreReportedAsAnError) {
     AddSamples(setup.state, user);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].first, SetupMessageKind::Error);
-    EXPECT_EQ(user.messages[0].second,
-              Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
-                 "Не удалось создать каталоги: X.\r\n"
-                 "Не удалось скопировать файлы: a.pas, X\\b.pas."));
+    EXPECT_EQ(
+        user.messages[0].second,
+        std::string("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
+                    "Не удалось создать каталоги: X.\r\n"
+                    "Не удалось скопировать файлы: a.pas, X\\b.pas."));
     EXPECT_EQ(ReadBytes(setup.Copied("ok.pas")), "ok");
 }
 
@@ -214,9 +217,10 @@ TEST(SetupSamples, VanishedWorkingDirectoryWritesNothing) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].first, SetupMessageKind::Error);
         EXPECT_EQ(user.messages[0].second,
-                  Ru("Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
-                     "Не удалось создать каталоги: SAMPLES.\r\n"
-                     "Не удалось скопировать файлы: a.pas."));
+                  std::string(
+                      "Не все примеры удалось добавить в подкаталог SAMPLES рабочего каталога.\r\n"
+                      "Не удалось создать каталоги: SAMPLES.\r\n"
+                      "Не удалось скопировать файлы: a.pas."));
     }
     EXPECT_FALSE(DirectoryExists(setup.work / "gone"));
 }
@@ -254,7 +258,8 @@ TEST(SetupSamples, ButtonAndTemplatesGroup) {
     SamplesButtonView button = RefreshSamplesButton(setup.state);
     EXPECT_FALSE(button.Hide);
     EXPECT_TRUE(button.Enabled);
-    EXPECT_EQ(button.Caption, Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
+    EXPECT_EQ(button.Caption,
+              std::string("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
 
     setup.state.SelectedEnvironment = "";
     button = RefreshSamplesButton(setup.state);

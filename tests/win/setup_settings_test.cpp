@@ -77,7 +77,7 @@ TEST(SetupSettings, StaleExecutableLineStaysWhenNothingIsFound) {
 TEST(SetupSettings, StalePathWrittenBackEmptyAndLabelCutTo25) {
     SetupFolder setup;
     TestFolder work;
-    const std::string label30 = Ru("Иванов Пётр Сергеевич 10А кл");  // 28
+    const std::string label30 = std::string("Иванов Пётр Сергеевич 10А кл");  // 28
     const std::string label = label30 + "xy";
     ASSERT_EQ(label.size(), 30u);
     const std::string xl = setup / "XL.INI";

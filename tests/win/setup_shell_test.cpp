@@ -117,7 +117,7 @@ TEST(SetupShell, WorkShortcutPointsToTheEnvironment) {
     CreateWorkShortcut(setup.state);
     const std::string link = work / "ZirkQRX.lnk";
     ASSERT_TRUE(FileExists(link));
-    EXPECT_TRUE(EqualsNoCase1251(ShortcutTarget(link), setup / "ZirkQRX.exe|"));
+    EXPECT_TRUE(EqualsNoCase(ShortcutTarget(link), setup / "ZirkQRX.exe|"));
 
     // Deleted, it comes back at the next call.
     ASSERT_TRUE(RemoveFile(link));

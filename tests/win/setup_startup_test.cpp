@@ -55,7 +55,7 @@ TEST(SetupStartUp, MissingPartsAreReportedAndEndTheStart) {
         EXPECT_EQ(view.Outcome, StartOutcome::EndQuietly);
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].first, SetupMessageKind::Error);
-        EXPECT_EQ(user.messages[0].second, Ru(c.message));
+        EXPECT_EQ(user.messages[0].second, std::string(c.message));
         EXPECT_EQ(CurrentDirectory(), before);
         EXPECT_FALSE(FileExists(setup / "XL.INI"));
         EXPECT_FALSE(FileExists(setup / "Results.qrx"));
@@ -83,7 +83,7 @@ TEST(SetupStartUp, EveryStepRunsBeforeTheWindowAndQuickModeEndsAfterThem) {
         EXPECT_EQ(view.Outcome, quick ? StartOutcome::EndQuietly : StartOutcome::GoOn);
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(state.SetupDir, setup.state.SetupDir);
-        EXPECT_TRUE(EqualsNoCase1251(CurrentDirectory() + "\\", setup.state.SetupDir));
+        EXPECT_TRUE(EqualsNoCase(CurrentDirectory() + "\\", setup.state.SetupDir));
 
         ASSERT_EQ(view.Environments.size(), 1u);
         EXPECT_EQ(view.Environments[0].Number, kZirkEnvironment);

@@ -102,7 +102,7 @@ TEST(SetupWorkDirectory, SamplesViewIsTakenBeforeTheRefreshSelects) {
     page = RefreshWorkDirectory(setup.state);
     EXPECT_TRUE(page.Samples.Enabled);
     EXPECT_EQ(page.Samples.Caption,
-              Ru("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
+              std::string("Добавить примеры в подкаталог SAMPLES рабочего каталога [F7]"));
 }
 
 TEST(SetupWorkDirectory, MissingResultsFileOfAStoredDirectoryIsCreatedStamped) {
@@ -176,7 +176,7 @@ TEST(SetupWorkDirectory, ChooserStartsWhereTheButtonSays) {
     ASSERT_TRUE(SetCurrentDirectoryW(work.Wide().c_str()));
 
     // "Сменить" without a directory: the current folder, left as it is.
-    EXPECT_TRUE(EqualsNoCase1251(FolderToChooseFrom(setup.state, true), work.Path()));
+    EXPECT_TRUE(EqualsNoCase(FolderToChooseFrom(setup.state, true), work.Path()));
     setup.state.WorkDirectory = setup.state.SetupDir + "Work";
     EXPECT_EQ(FolderToChooseFrom(setup.state, true), setup.state.SetupDir + "Work");
     // "Определить": the first drive root, which becomes current.

@@ -31,11 +31,11 @@ TEST(Application, TitleIsTheTaskBarWindowsText) {
     HWND taskBar = App().Handle();
     ASSERT_NE(taskBar, nullptr);
     EXPECT_EQ(ClassOf(taskBar), L"TApplication");
-    App().SetTitle(Ru("ZIRK-XL4 Setup"));
+    App().SetTitle(std::string("ZIRK-XL4 Setup"));
     EXPECT_EQ(TextOf(taskBar), "ZIRK-XL4 Setup");
     EXPECT_EQ(App().Title(), "ZIRK-XL4 Setup");
-    App().SetTitle(Ru("Установка"));
-    EXPECT_EQ(TextOf(taskBar), Ru("Установка"));
+    App().SetTitle(std::string("Установка"));
+    EXPECT_EQ(TextOf(taskBar), std::string("Установка"));
 }
 
 TEST(Application, OwnsItsFormsAndFindsThem) {

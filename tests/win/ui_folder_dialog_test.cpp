@@ -48,8 +48,8 @@ const FolderDialogOptions kSetupOptions{true, true, true};
 
 TEST(FolderDialog, SetupOptionsCreateANewFolderWithItsParents) {
     testing::TestFolder dir;
-    const std::string fresh = dir / Ru("Работа\\Группа 1\\Иванов");
-    TypeAndConfirm user{fresh, Ru("Да")};
+    const std::string fresh = dir / std::string("Работа\\Группа 1\\Иванов");
+    TypeAndConfirm user{fresh, std::string("Да")};
     std::string folder = dir.Path();
     EXPECT_TRUE(SelectDirectory(folder, kSetupOptions));
     EXPECT_TRUE(user.question.Done());
@@ -59,13 +59,13 @@ TEST(FolderDialog, SetupOptionsCreateANewFolderWithItsParents) {
 
 TEST(FolderDialog, EmptyNameCannotBeCreated) {
     testing::TestFolder dir;
-    TypeAndConfirm user{"", Ru("Да")};
+    TypeAndConfirm user{"", std::string("Да")};
     std::string folder = dir.Path();
     try {
         SelectDirectory(folder, kSetupOptions);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), Ru("Указанный каталог нельзя создать"));
+        EXPECT_EQ(std::string(error.what()), std::string("Указанный каталог нельзя создать"));
     }
     EXPECT_EQ(folder, dir.Path());
 }
@@ -73,7 +73,7 @@ TEST(FolderDialog, EmptyNameCannotBeCreated) {
 TEST(FolderDialog, WithoutCreateOptionTheFolderIsOnlyNamed) {
     testing::TestFolder dir;
     const std::string fresh = dir / "later";
-    TypeAndConfirm user{fresh, Ru("Да")};
+    TypeAndConfirm user{fresh, std::string("Да")};
     std::string folder = dir.Path();
     EXPECT_TRUE(SelectDirectory(folder, FolderDialogOptions{true, true, false}));
     EXPECT_EQ(folder, fresh);

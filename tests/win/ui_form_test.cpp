@@ -152,7 +152,7 @@ TEST(Form, BuiltFromItsTable) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(form.created, 1);
     EXPECT_EQ(ClassOf(window), L"TSampleForm");
-    EXPECT_EQ(TextOf(window), Ru("Проба - окно"));
+    EXPECT_EQ(TextOf(window), std::string("Проба - окно"));
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 632);
@@ -190,8 +190,8 @@ TEST(Form, BuiltFromItsTable) {
         EXPECT_EQ(rect.top, row.top) << row.name;
         EXPECT_EQ(rect.right - rect.left, row.width) << row.name;
         EXPECT_EQ(rect.bottom - rect.top, row.height) << row.name;
-        EXPECT_EQ(TextOf(control->Handle()), Ru(row.caption)) << row.name;
-        EXPECT_EQ(control->Caption(), Ru(row.caption)) << row.name;
+        EXPECT_EQ(TextOf(control->Handle()), std::string(row.caption)) << row.name;
+        EXPECT_EQ(control->Caption(), std::string(row.caption)) << row.name;
         EXPECT_EQ(GetParent(control->Handle()),
                   row.parent ? form.FindControl(row.parent)->Handle() : window)
             << row.name;
@@ -224,7 +224,7 @@ TEST(Form, BuiltFromItsTable) {
     auto& label5 = form.ControlAs<Label>("Label5");
     EXPECT_GT(label5.Width(), 150);
     const int oldWidth = label5.Width();
-    label5.SetCaption(Ru("Каталог:"));
+    label5.SetCaption(std::string("Каталог:"));
     EXPECT_LT(label5.Width(), oldWidth);
 
     EXPECT_EQ(SendMessageW(form.Edit1.Handle(), EM_GETLIMITTEXT, 0, 0), 25);
@@ -330,7 +330,7 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheControl) {
     // A Cyrillic character reaches the form as its Windows-1251 byte.
     PostMessageW(form.Edit1.Handle(), WM_CHAR, 0x0416, 1);  // Ж
     ASSERT_TRUE(PumpUntil([&] { return form.keysPressed.size() == 2; }));
-    EXPECT_EQ(form.keysPressed.back(), Ru("Ж")[0]);
+    EXPECT_EQ(form.keysPressed.back(), std::string("Ж")[0]);
 }
 
 TEST(Form, EscWithoutCancelButtonReachesKeyPressAsCharacter27) {
@@ -478,7 +478,7 @@ TEST(Form, ModalFormDisablesTheOthersAndNestsAMessageBox) {
     });
     WhenShown boxResponder(L"TMessageForm", [&](HWND box) {
         for (HWND button : Children(box, L"Button")) {
-            if (TextOf(button) == Ru("Нет")) {
+            if (TextOf(button) == std::string("Нет")) {
                 PostMessageW(button, BM_CLICK, 0, 0);
             }
         }
@@ -497,10 +497,10 @@ TEST(Form, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     SampleForm form;
     form.Create();
     form.Show();
-    form.Button4.OnClick = [] { throw std::runtime_error(Ru("Сбой записи")); };
+    form.Button4.OnClick = [] { throw std::runtime_error(std::string("Сбой записи")); };
     form.Timer1.OnTimer = [&] {
         form.Timer1.SetEnabled(false);
-        throw std::runtime_error(Ru("Сбой таймера."));
+        throw std::runtime_error(std::string("Сбой таймера."));
     };
     const struct {
         const char* what;
@@ -524,8 +524,8 @@ TEST(Form, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
         });
         c.trigger();
         ASSERT_TRUE(PumpUntil([&] { return responder.Done(); })) << c.what;
-        EXPECT_EQ(title, Ru("Ошибка")) << c.what;
-        EXPECT_EQ(text, Ru(c.text)) << c.what;
+        EXPECT_EQ(title, std::string("Ошибка")) << c.what;
+        EXPECT_EQ(text, std::string(c.text)) << c.what;
         // The program goes on: the window still answers.
         form.Button5.OnClick = [&] { ++form.exitClicks; };
         const int before = form.exitClicks;
@@ -589,7 +589,7 @@ TEST(Form, ProductFramesHaveTheirCaptionSizeAndBorder) {
         form.Create();
         HWND window = form.Handle();
         EXPECT_EQ(ClassOf(window), Wide(frame.layout.name));
-        EXPECT_EQ(TextOf(window).rfind(Ru(frame.caption), 0), 0u) << frame.layout.name;
+        EXPECT_EQ(TextOf(window).rfind(std::string(frame.caption), 0), 0u) << frame.layout.name;
         EXPECT_EQ(form.ClientWidth(), frame.width) << frame.layout.name;
         EXPECT_EQ(form.ClientHeight(), frame.height) << frame.layout.name;
         const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);

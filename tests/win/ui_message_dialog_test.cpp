@@ -102,10 +102,11 @@ TEST(MessageDialog, TitleAndSymbolOfEachKind) {
     };
     for (const auto& kind : kinds) {
         Shown shown;
-        EXPECT_EQ(Ask(Ru("Текст"), kind.type, mbOK, Answer::Enter, &shown), ModalResult::OK);
-        EXPECT_EQ(shown.title, Ru(kind.title));
+        EXPECT_EQ(Ask(std::string("Текст"), kind.type, mbOK, Answer::Enter, &shown),
+                  ModalResult::OK);
+        EXPECT_EQ(shown.title, std::string(kind.title));
         EXPECT_EQ(shown.icon, LoadIconW(nullptr, kind.icon)) << shown.title;
-        EXPECT_EQ(shown.text, Ru("Текст"));
+        EXPECT_EQ(shown.text, std::string("Текст"));
     }
 }
 
@@ -142,14 +143,14 @@ TEST(MessageDialog, ButtonsDefaultAndEscapeOfEachSet) {
     for (const auto& set : sets) {
         std::vector<std::string> captions;
         for (const char* caption : set.captions) {
-            captions.push_back(Ru(caption));
+            captions.push_back(std::string(caption));
         }
         Shown shown;
         EXPECT_EQ(Ask("?", mtConfirmation, set.buttons, Answer::Enter, &shown), set.enter)
             << set.buttons;
         EXPECT_EQ(shown.buttons, captions) << set.buttons;
-        EXPECT_EQ(shown.defaultButton, Ru(set.defaultCaption)) << set.buttons;
-        EXPECT_EQ(shown.focused, Ru(set.defaultCaption)) << set.buttons;
+        EXPECT_EQ(shown.defaultButton, std::string(set.defaultCaption)) << set.buttons;
+        EXPECT_EQ(shown.focused, std::string(set.defaultCaption)) << set.buttons;
         EXPECT_EQ(Ask("?", mtConfirmation, set.buttons, Answer::Escape), set.escape) << set.buttons;
         EXPECT_EQ(Ask("?", mtConfirmation, set.buttons, Answer::CloseBox), set.escape)
             << set.buttons;
@@ -167,15 +168,15 @@ TEST(MessageDialog, EachButtonAnswersItself) {
         {"Повтор", ModalResult::Retry}, {"Далее", ModalResult::Ignore},
     };
     for (const auto& button : buttons) {
-        EXPECT_EQ(Ask("?", mtWarning, all, Answer::Click, nullptr, Ru(button.caption)),
+        EXPECT_EQ(Ask("?", mtWarning, all, Answer::Click, nullptr, std::string(button.caption)),
                   button.result)
             << button.caption;
     }
 }
 
 TEST(MessageDialog, TextKeepsLineBreaksAndFitsInTheBox) {
-    const std::string text =
-        Ru("Не найден файл setup.dat.\r\nВыполнить установку системы Zirk Studio невозможно.");
+    const std::string text = std::string(
+        "Не найден файл setup.dat.\r\nВыполнить установку системы Zirk Studio невозможно.");
     WhenShown responder(L"TMessageForm", [&](HWND box) {
         Shown shown = Inspect(box);
         EXPECT_EQ(shown.text, text);

@@ -28,9 +28,9 @@ TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
         std::optional<std::string> chosen;
     };
     testing::TestFolder dir;
-    testing::WriteBytes(dir / Ru("Среда.exe"), "");
+    testing::WriteBytes(dir / std::string("Среда.exe"), "");
     const Case cases[] = {
-        {"typed", "Среда.exe", dir / Ru("Среда.exe")},
+        {"typed", "Среда.exe", dir / std::string("Среда.exe")},
         {"cancelled", nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -40,18 +40,19 @@ TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
         WhenShown dialog{L"#32770", [&](HWND window) {
                              title = test::TextOf(window);
                              if (c.typed != nullptr) {
-                                 SetDlgItemTextW(window, cmb13, Wide(Ru(c.typed)).c_str());
+                                 SetDlgItemTextW(window, cmb13, Wide(std::string(c.typed)).c_str());
                              }
                              PostMessageW(GetDlgItem(window, c.typed ? IDOK : IDCANCEL), BM_CLICK,
                                           0, 0);
                          }};
-        const std::optional<std::string> chosen = ChooseFileToOpen(
-            nullptr, {dir.Path(), Ru("Выбор файла"), Ru("Программы (*.exe)|*.exe"), "exe"});
+        const std::optional<std::string> chosen =
+            ChooseFileToOpen(nullptr, {dir.Path(), std::string("Выбор файла"),
+                                       std::string("Программы (*.exe)|*.exe"), "exe"});
         EXPECT_TRUE(dialog.Done());
-        EXPECT_EQ(title, Ru("Выбор файла"));
+        EXPECT_EQ(title, std::string("Выбор файла"));
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         if (chosen) {
-            EXPECT_TRUE(EqualsNoCase1251(*chosen, *c.chosen)) << *chosen;
+            EXPECT_TRUE(EqualsNoCase(*chosen, *c.chosen)) << *chosen;
         }
         EXPECT_EQ(CurrentDirectory(), before);
     }

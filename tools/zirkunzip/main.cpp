@@ -69,7 +69,7 @@ public:
         if (testOnly_)
             return;
         // Names are checked by the reader: relative, no '..', no device.
-        std::string name = zirk::Cp1251ToUtf8(entry.name);
+        std::string name = entry.name;
         for (char& c : name) {
             if (c == '\\')
                 c = '/';
@@ -115,7 +115,7 @@ public:
             return;
         }
         if (!quiet_)
-            std::printf("  %s\n", zirk::Cp1251ToUtf8(entry.name).c_str());
+            std::printf("  %s\n", entry.name.c_str());
         if (testOnly_)
             return;
         const timespec modified = DosTimeToTimespec(entry.dosDate, entry.dosTime);
@@ -163,8 +163,7 @@ private:
 
     void Report(const ZipEntryInfo& entry, ZipFault fault) {
         ++faults;
-        std::fprintf(stderr, "zirkunzip: %s: %s\n", zirk::Cp1251ToUtf8(entry.name).c_str(),
-                     zirk::ZipFaultName(fault));
+        std::fprintf(stderr, "zirkunzip: %s: %s\n", entry.name.c_str(), zirk::ZipFaultName(fault));
     }
 
     std::string root_;
