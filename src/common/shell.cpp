@@ -2,6 +2,7 @@
 
 #include "common/handles.h"
 #include "common/win32.h"
+#include "core/path_limits.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -12,7 +13,7 @@ bool CreateShellLink(std::string_view target, std::string_view arguments, std::s
                      std::string_view linkPath) {
     // Longer paths never reach the save, as they never have: the shortcut
     // counts as failed and no file appears.
-    if (linkPath.empty() || linkPath.size() > kMaxShellLinkPath) {
+    if (linkPath.empty() || SystemPathLength(linkPath) > kMaxShellLinkPath) {
         return false;
     }
     const ComInit com;

@@ -50,16 +50,6 @@ SetupCommandLine ParseSetupCommandLine(
     return result;
 }
 
-std::string CutText(std::string_view text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < text.size(); ++end) {
-        // A character starts at every byte that is no UTF-8 continuation.
-        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == count)
-            break;
-    }
-    return std::string(text.substr(0, end));
-}
-
 std::string UserNameFromLogin(const std::optional<std::string>& login) {
     // The name goes into results files, which hold only the letters of
     // their code page: a login they cannot hold gets the stand-in name too.

@@ -34,9 +34,6 @@ SetupCommandLine ParseSetupCommandLine(
 // Longest user name and results-file label the setup keeps.
 inline constexpr std::size_t kMaxUserNameLength = 25;
 
-// The first count characters of text (all of it when shorter).
-std::string CutText(std::string_view text, std::size_t count);
-
 // The user name from the system's login name; "ZIRK User" when the system
 // gave none or one with a letter that results files cannot hold.
 std::string UserNameFromLogin(const std::optional<std::string>& login);

@@ -304,6 +304,16 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
+std::string CutText(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size(); ++end) {
+        // A character starts at every byte that is no UTF-8 continuation.
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == count)
+            break;
+    }
+    return std::string(text.substr(0, end));
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -26,6 +26,9 @@ std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 
+// The first count characters of text (all of it when shorter).
+std::string CutText(std::string_view text, std::size_t count);
+
 // Lines of a text: a line ends with CR LF, LF alone or CR alone; the text
 // after the last line break is a line when it is not empty.
 std::vector<std::string> SplitTextLines(std::string_view text);

@@ -117,7 +117,8 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
 
 std::string InstallEngine::Destination(const std::string& storedName) const {
     if (IsSystemEntry(storedName)) {
-        return folders_.SystemDir + "\\" + storedName.substr(kSystemPrefix.size(), kMaxSystemName);
+        return folders_.SystemDir + "\\" +
+               CutText(storedName.substr(kSystemPrefix.size()), kMaxSystemName);
     }
     return folders_.InstallDir + "\\" + storedName;
 }

@@ -55,7 +55,7 @@ const WorkPageLook& LookOf(WorkState state) {
 
 bool StartsWithCyrillicEs(const std::string& caption) {
     // "С" of "Сменить", "Создать": the caption is the state.
-    return !caption.empty() && caption.compare(0, 1, std::string("С")) == 0;
+    return caption.starts_with("С");
 }
 
 }  // namespace

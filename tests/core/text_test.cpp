@@ -181,6 +181,23 @@ TEST(Trim, BlanksAndControlCharacters) {
     }
 }
 
+TEST(CutText, CountsCharactersNotBytes) {
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string cut;
+    } cases[] = {
+        {"Пётр Иванов", 4, "Пётр"},
+        {"ab", 5, "ab"},
+        {"", 3, ""},
+        {"abc", 0, ""},
+        {"李\xF0\x9F\x98\x80x", 2, "李\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutText(c.text, c.count), c.cut) << c.text;
+    }
+}
+
 TEST(TextLines, LineEnds) {
     struct Case {
         std::string bytes;

@@ -478,7 +478,8 @@ protected:
         line("System folder: " + remzap + (FileExists(remzap) ? "" : " (missing)"));
 
         const std::string logPath = install + "\\UNINST\\zirk.log";
-        const std::vector<std::string> log = Lines(testing::ReadBytes(logPath).value_or(""));
+        const std::vector<std::string> log =
+            Lines(Cp1251OrUnicodeFileText(testing::ReadBytes(logPath).value_or("")));
         line("");
         line("Uninstall log " + logPath + ":");
         for (const std::string& text : log) {

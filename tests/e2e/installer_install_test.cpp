@@ -345,7 +345,7 @@ TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {
     EXPECT_EQ(ReadBytes(destination + "\\Samples\\first.pas"), "begin end.");
     EXPECT_TRUE(FileExists(destination + "\\ZIRKSetup.exe"));
     const std::string log = ReadExistingBytes(destination + "\\UNINST\\zirk.log");
-    EXPECT_NE(log.find(destination + "\\readme.txt\r\n"), std::string::npos);
+    EXPECT_NE(log.find(Kit::Cp1251(destination + "\\readme.txt\r\n")), std::string::npos);
     EXPECT_FALSE(DirectoryExists(destination + "\\TEMP"));
 }
 

@@ -147,9 +147,12 @@ struct Kit {
     void Volume(const std::string& bytes = kEmptyZip) const {
         WriteBytes(*this / "setup.dat", bytes);
     }
-    void Readme(const std::string& text) const { WriteBytes(*this / "readme.txt", text); }
-    void License(const std::string& text) const { WriteBytes(*this / "license.txt", text); }
-    void Settings(const std::string& text) const { WriteBytes(*this / "setup.ini", text); }
+    // The documents and the settings file, written in Windows-1251 as a
+    // distributor ships them.
+    void Readme(const std::string& text) const { WriteBytes(*this / "readme.txt", Cp1251(text)); }
+    void License(const std::string& text) const { WriteBytes(*this / "license.txt", Cp1251(text)); }
+    void Settings(const std::string& text) const { WriteBytes(*this / "setup.ini", Cp1251(text)); }
+    static std::string Cp1251(const std::string& text) { return Utf8ToCp1251(text).value(); }
     drv::Process Start() const { return drv::Start(exeName, folder); }
 };
 

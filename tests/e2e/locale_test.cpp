@@ -181,7 +181,7 @@ TEST_F(WesternMachine, SetupKeepsItsSettingsFilesIn1251) {
         CopyFileOver(drv::Env("ZIRK_TEST_BIN") + "\\argv_recorder.exe", dir + "\\ZirkQRX.exe"));
     WriteBytes(dir + "\\loadzirk.dat", "marker");
     const std::string settings =
-        "[Work Directory]\r\nPath=" + work + "\r\nLabel=" + std::string("Группа №5 «Ёж»") + "\r\n";
+        Kit::Cp1251("[Work Directory]\r\nPath=" + work + "\r\nLabel=Группа №5 «Ёж»\r\n");
     WriteBytes(dir + "\\XL.INI", settings);
     const std::string exe = dir + "\\ZIRKSetup.exe";
     ASSERT_TRUE(CopyFileOver(drv::Env("ZIRK_EXE"), exe));
@@ -194,10 +194,12 @@ TEST_F(WesternMachine, SetupKeepsItsSettingsFilesIn1251) {
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 
     // The stored lines stay byte for byte; the new ones follow in 1251.
-    EXPECT_EQ(ReadBytes(dir + "\\XL.INI"), settings + "[EXE files]\r\nZIRK1=" + dir +
-                                               "\\ZirkQRX.exe\r\n[Packages]\r\nZIRK1=1\r\n");
+    EXPECT_EQ(ReadBytes(dir + "\\XL.INI"),
+              settings + Kit::Cp1251("[EXE files]\r\nZIRK1=" + dir +
+                                     "\\ZirkQRX.exe\r\n[Packages]\r\nZIRK1=1\r\n"));
     EXPECT_EQ(ReadBytes(dir + "\\ZIRK.ini"),
-              "[Common]\r\nWorkDir=" + work + "\\\r\nUserName=" + setup_ui::LoginName() + "\r\n");
+              Kit::Cp1251("[Common]\r\nWorkDir=" + work +
+                          "\\\r\nUserName=" + setup_ui::LoginName() + "\r\n"));
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
     const drv::Dialog first = InstallUnattended(kit);
     EXPECT_EQ(first.text, std::string("Установка системы Zirk Studio успешно завершена."));
     const std::string logPath = destination + "\\UNINST\\zirk.log";
+    // The log's lines, which all fit its 1251 form.
     const std::string firstLog = ReadExistingBytes(logPath);
-    const std::vector<std::string> firstLines = Lines(firstLog);
+    const std::vector<std::string> firstLines = Lines(Cp1251ToUtf8(firstLog));
     ASSERT_FALSE(firstLines.empty());
     EXPECT_EQ(firstLines[0],
               std::string("Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней "
@@ -106,7 +107,7 @@ TEST(Reinstall, KeepsWhatTheUserChangedAndExtendsTheLog) {
 
     // The log: the first run's bytes untouched, then the one path that is
     // new; FIRST.PAS is first.pas in other letters, so not a new path.
-    EXPECT_EQ(ReadBytes(logPath), firstLog + destination + "\\added.txt\r\n");
+    EXPECT_EQ(ReadBytes(logPath), firstLog + Kit::Cp1251(destination + "\\added.txt\r\n"));
 
     // The files the second run placed have the second kit's content; the
     // kept files are the user's.

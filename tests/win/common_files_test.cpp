@@ -471,7 +471,7 @@ TEST(IniFile, ValuesAsTheReaderSeesThem) {
     const std::string path = dir / "setup.ini";
     const std::string longValue(3000, 'v');
     WriteFile(path, "[Main]\r\nQuoted=\"  spaced \"\r\nBlanks=   x y   \r\nLong=" + longValue +
-                        "\r\n" + std::string("Имя") + "=" + std::string("значение") + "\r\n");
+                        "\r\n" + Utf8ToCp1251("Имя=значение").value() + "\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString("Main", "Quoted", ""), "  spaced ");
     EXPECT_EQ(ini.ReadString("Main", "Blanks", ""), "x y");

@@ -63,12 +63,13 @@ std::string PostInstallNotice() {
         "\r\nПосле закрытия этого окна будет запущена программа настройки Zirk Studio.");
 }
 
+// The log's bytes: Windows-1251, as every line of these runs fits it.
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text.append(line).append("\r\n");
     }
-    return text;
+    return Utf8ToCp1251(text).value();
 }
 
 // The placed files of basic.dat, in the archive's order.
@@ -237,7 +238,7 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
     // line, and one of ours in other letter case and with LF only.
     const std::string oldLog =
         Header() + "\r\nC:\\Elsewhere\\kept.txt\r\n" + UpperAscii(box.Inst("readme.txt")) + "\n";
-    WriteBytes(box.Inst("UNINST\\zirk.log"), oldLog);
+    WriteBytes(box.Inst("UNINST\\zirk.log"), Utf8ToCp1251(oldLog).value());
     SetFileAttrs(box.Inst("UNINST\\zirk.log"), FILE_ATTRIBUTE_READONLY);
 
     InstallParams params;

@@ -56,7 +56,8 @@ std::vector<std::string> NumberedNames(int count) {
 TEST(InstallerSettings, TableOfSettingsFiles) {
     const std::string twentyFive = NumberedKeys(25);
     const std::string cyrillic =
-        std::string("[Main]\r\nInstallDir=C:\\Программы\\Зирк\r\n[ExcludeDir]\r\n1=Документы\r\n");
+        Utf8ToCp1251("[Main]\r\nInstallDir=C:\\Программы\\Зирк\r\n[ExcludeDir]\r\n1=Документы\r\n")
+            .value();
     // clang-format off
     const std::vector<SettingsCase> cases = {
         {"no file", nullptr, "", {}, "", {}},
@@ -106,6 +107,17 @@ TEST(InstallerSettings, TableOfSettingsFiles) {
         EXPECT_EQ(params.SetupParams, c.setupParams);
         EXPECT_EQ(params.ExcludeDirs, c.excludeDirs);
     }
+
+    // The Unicode form, for values that 1251 cannot hold.
+    TestFolder folder;
+    testing::WriteBytes(folder / "setup.ini",
+                        Utf8ToUtf16LeFile("[Main]\r\nInstallDir=%ProgramFilesDir%\\Zoë 李\r\n"
+                                          "AutoRun=1\r\n[ExcludeDir]\r\n1=Қазақ\r\n"));
+    InstallParams params;
+    ReadInstallerSettings(params, folder / "setup.ini", "D:\\Program Files");
+    EXPECT_EQ(params.IniInstallDir, "D:\\Program Files\\Zoë 李");
+    EXPECT_TRUE(params.AutoRun);
+    EXPECT_EQ(params.ExcludeDirs, std::vector<std::string>{"Қазақ"});
 }
 
 TEST(InstallerSettings, ParamsExpandWhenTheExtractionStarts) {

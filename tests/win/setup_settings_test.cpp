@@ -79,7 +79,7 @@ TEST(SetupSettings, StalePathWrittenBackEmptyAndLabelCutTo25) {
     TestFolder work;
     const std::string label30 = std::string("Иванов Пётр Сергеевич 10А кл");  // 28
     const std::string label = label30 + "xy";
-    ASSERT_EQ(label.size(), 30u);
+    const std::string kept = "Иванов Пётр Сергеевич 10А";  // 25 letters
     const std::string xl = setup / "XL.INI";
     struct Case {
         std::string path;
@@ -92,15 +92,17 @@ TEST(SetupSettings, StalePathWrittenBackEmptyAndLabelCutTo25) {
     };
     WriteBytes(work / "file.txt", "x");
     for (const Case& c : cases) {
-        WriteBytes(xl, "[Work Directory]\r\nPath=" + c.path + "\r\nLabel=" + label + "\r\n");
+        WriteBytes(
+            xl, Utf8ToCp1251("[Work Directory]\r\nPath=" + c.path + "\r\nLabel=" + label + "\r\n")
+                    .value());
         ScriptedUser user;
         StartUp(setup, user);
         EXPECT_EQ(setup.state.WorkDirectory, c.loaded) << c.path;
-        EXPECT_EQ(setup.state.WorkLabel, label.substr(0, 25));
+        EXPECT_EQ(setup.state.WorkLabel, kept);
 
         SaveSettings(setup.state);
         EXPECT_EQ(IniValue(xl, "Work Directory", "Path"), c.loaded);
-        EXPECT_EQ(IniValue(xl, "Work Directory", "Label"), label.substr(0, 25));
+        EXPECT_EQ(IniValue(xl, "Work Directory", "Label"), kept);
     }
 }
 

@@ -327,10 +327,11 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheControl) {
     test::PostKey(form.Edit1.Handle(), 'B');
     test::Pump(100);
     EXPECT_EQ(form.Edit1.Text(), "a");
-    // A Cyrillic character reaches the form as its Windows-1251 byte.
+    // A letter beyond ASCII is nothing the forms look at: it goes on to
+    // the control unclaimed.
     PostMessageW(form.Edit1.Handle(), WM_CHAR, 0x0416, 1);  // Ж
-    ASSERT_TRUE(PumpUntil([&] { return form.keysPressed.size() == 2; }));
-    EXPECT_EQ(form.keysPressed.back(), std::string("Ж")[0]);
+    ASSERT_TRUE(PumpUntil([&] { return form.Edit1.Text() == "aЖ"; }));
+    EXPECT_EQ(form.keysPressed, "a");
 }
 
 TEST(Form, EscWithoutCancelButtonReachesKeyPressAsCharacter27) {

@@ -29,8 +29,11 @@ TEST(OpenFileDialog, ReturnsTheChosenFileOrNothing) {
     };
     testing::TestFolder dir;
     testing::WriteBytes(dir / std::string("Среда.exe"), "");
+    ASSERT_TRUE(ForceDirectories(dir / "Zoë 李"));
+    testing::WriteBytes(dir / "Zoë 李\\Қазақ.exe", "");
     const Case cases[] = {
         {"typed", "Среда.exe", dir / std::string("Среда.exe")},
+        {"in a folder outside 1251", "Zoë 李\\Қазақ.exe", dir / "Zoë 李\\Қазақ.exe"},
         {"cancelled", nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
