@@ -36,10 +36,14 @@ void PutText(std::string& out, std::string_view text) {
     out += text;
 }
 
-std::uint32_t Crc(std::string_view sizeAndBody) {
-    return static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0),
-                                            reinterpret_cast<const Bytef*>(sizeAndBody.data()),
-                                            static_cast<uInt>(sizeAndBody.size())));
+// Of the size bytes and the body: a size damaged into another record's is
+// caught too.
+std::uint32_t Crc(std::string_view sizeBytes, std::string_view body) {
+    uLong crc = crc32(0, nullptr, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(sizeBytes.data()),
+                static_cast<uInt>(sizeBytes.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return static_cast<std::uint32_t>(crc);
 }
 
 // A text that names a file or a line: no control character, which no
@@ -200,10 +204,6 @@ std::string Header() {
     return header;
 }
 
-}  // namespace
-
-namespace {
-
 JournalRecord Record(JournalKind kind, std::string path = {}, std::string kept = {}) {
     JournalRecord r;
     r.kind = kind;
@@ -252,8 +252,7 @@ JournalRecord JournalRecord::End() {
 
 RecoveryStep RecoveryStep::Restore(std::string destination, std::string kept,
                                    std::uint32_t attributes) {
-    RecoveryStep step{Action::RestoreKept, std::move(destination), std::move(kept), attributes, {}};
-    return step;
+    return {Action::RestoreKept, std::move(destination), std::move(kept), attributes, {}};
 }
 RecoveryStep RecoveryStep::Remove(std::string path) {
     return {Action::RemoveFile, std::move(path), {}, 0, {}};
@@ -278,12 +277,8 @@ JournalEncoder::Appended JournalEncoder::Append(JournalRecord record) {
     const std::string body = EncodeBody(record);
     std::string bytes;
     PutU32(bytes, static_cast<std::uint32_t>(body.size()));
+    PutU32(bytes, Crc(bytes, body));
     bytes += body;
-    const std::uint32_t crc = Crc(bytes);
-    bytes.insert(4, std::string(4, '\0'));
-    for (int i = 0; i < 4; ++i) {
-        bytes[4 + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-    }
     kinds_.push_back(record.kind);
     return {next_++, std::move(bytes)};
 }
@@ -332,10 +327,8 @@ JournalContents ReadJournal(std::string_view bytes) {
             break;
         }
         const std::string_view body = bytes.substr(at + kJournalFrameSize, size);
-        std::string sized(bytes.substr(at, 4));
-        sized += body;
         std::optional<JournalRecord> record;
-        if (Crc(sized) == GetU32(bytes, at + 4)) {
+        if (Crc(bytes.substr(at, 4), body) == GetU32(bytes, at + 4)) {
             record = DecodeBody(body);
         }
         if (!record || !Acceptable(*record, kinds)) {
