@@ -32,9 +32,9 @@ enum class JournalKind : std::uint8_t {
     Begin = 1,    // path: the destination the run installs into
     FolderMade,   // path: a folder about to be made (intent)
     StagingMade,  // path: the staging folder about to be made (intent)
-    // path: a file about to be kept as kept, with its attributes, by method
-    // (intent). A fallback to another method is a new record for the same
-    // kept copy; the newest counts.
+    // path: a file about to be kept under the name kept, with its
+    // attributes, by method (intent). A fallback to another method is a new
+    // record for the same kept copy; the newest counts.
     FileKept,
     // path: a file (or shortcut, or the uninstall log) about to be put in
     // place (intent); kept: the kept copy of the file it replaces, if any.
