@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside data (archive, results file, document flow,
-# settings values) with libFuzzer, ASan and UBSan.
+# settings values, installation journal) with libFuzzer, ASan and UBSan.
 #   scripts/fuzz.sh [fuzzer...]   builds the fuzzers with clang in
 #       $BUILD_ROOT/fuzz and runs each for FUZZ_SECONDS (default 300);
 #       the grown corpora stay in $BUILD_ROOT/fuzz-corpus.
@@ -14,13 +14,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # Seed corpora: archives written by Info-ZIP and 7-Zip (fixtures, the
 # installer's test volumes, and seeds packed under the fuzzer's own password
 # when the fuzzers are built), real results files, the shipped documents and
-# settings file, and hand-made settings values.
+# settings file, hand-made settings values, and journals of runs cut short.
 seeds_of() {  # fuzzer bindir
     case $1 in
     zip_fuzzer) echo "$root/tests/fixtures/zip $root/tests/fixtures/installer $2/zip-seeds" ;;
     results_fuzzer) echo "$root/tests/fixtures/results" ;;
     document_flow_fuzzer) echo "$root/distribution/text $root/distribution/xl4" ;;
     install_params_fuzzer) echo "$root/fuzz/seeds/install_params $root/distribution/setup.ini" ;;
+    journal_fuzzer) echo "$root/fuzz/seeds/journal" ;;
     *) echo "fuzz: unknown fuzzer $1" >&2; return 1 ;;
     esac
 }
@@ -67,7 +68,7 @@ if [[ ! -f $build_root/fuzz/CMakeCache.txt ]]; then
 fi
 cmake --build "$build_root/fuzz" -- -j"${BUILD_JOBS:-$(nproc)}" >/dev/null
 fuzzers=("$@")
-((${#fuzzers[@]})) || fuzzers=(zip_fuzzer results_fuzzer document_flow_fuzzer install_params_fuzzer)
+((${#fuzzers[@]})) || fuzzers=(zip_fuzzer results_fuzzer document_flow_fuzzer install_params_fuzzer journal_fuzzer)
 status=0
 for fuzzer in "${fuzzers[@]}"; do
     run_one "$build_root/fuzz" "$fuzzer" "$build_root/fuzz-corpus" "${FUZZ_SECONDS:-300}" || status=1
