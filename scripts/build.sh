@@ -5,15 +5,17 @@
 #   $BUILD_ROOT/native/             the core, its tests and tools for Linux
 #   $BUILD_ROOT/native-tsan/        the two-thread reader's tests, ThreadSanitizer
 #
-# Usage: scripts/build.sh [--demo | --only CONFIG...] [CMake arguments...]
-#   --demo         only what scripts/demo.sh runs: ZIRKInst.exe and the
-#                  ZirkQRX.exe stand-in for both Windows targets, and the
-#                  demo's driver (win64); no test, no fuzzer, no native build
+# Usage: scripts/build.sh [--kit | --demo | --only CONFIG...] [CMake arguments...]
+#   --kit          only what the kits ship: ZIRKInst.exe and the ZirkQRX.exe
+#                  stand-in for both Windows targets; no test, no fuzzer, no
+#                  native build
+#   --demo         what scripts/demo.sh runs: the same and the demo's driver
+#                  (win64)
 #   --only CONFIG  only these configurations, all of their targets (win32,
 #                  win64, native, native-tsan; repeat the option for more)
 # Extra CMake arguments (e.g. -DZIRK_ARCHIVE_PASSWORD=...) go to every
-# configuration built. BUILD_JOBS (default: the number of cores) is the
-# number of compilers running at once over all configurations.
+# configuration built. BUILD_JOBS (default: the number of cores) is shared
+# among the configurations that build side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -24,18 +26,18 @@ usage() {
     exit 2
 }
 
-demo=0
+subset=
 configs=()
 while (($#)); do
     case $1 in
-        --demo) demo=1 ;;
+        --kit | --demo) subset=${1#--} ;;
         --only) (($# >= 2)) || usage; configs+=("$2"); shift ;;
         -h | --help) usage ;;
         *) break ;;
     esac
     shift
 done
-if ((demo)); then
+if [[ -n $subset ]]; then
     ((${#configs[@]} == 0)) || usage
     configs=(win32 win64)
 fi
@@ -78,13 +80,12 @@ for config in "${configs[@]}"; do
     configure_one "$config" "$@"
 done
 
-# The targets of one configuration: everything, or what the demo runs.
+# The targets of one configuration: everything, or the subset asked for.
 targets_of() {  # config
-    ((demo)) || return 0
-    case $1 in
-        win32) echo ZIRKInst ZirkQRX ;;
-        win64) echo ZIRKInst ZirkQRX demo_driver ;;
-    esac
+    [[ -n $subset ]] || return 0
+    echo ZIRKInst ZirkQRX
+    [[ $subset == demo && $1 == win64 ]] && echo demo_driver
+    return 0
 }
 
 # The configurations build side by side, sharing the cores: ninja has no
