@@ -121,9 +121,11 @@ if ((win32_verdict == 10)); then
 elif ((win32_verdict)); then
     status=1
 fi
-while read -r at what; do
-    times+=("$(printf '%5d s  %s' "$at" "$what")")
-done <"$work/win32.times"
+if [[ -f $work/win32.times ]]; then
+    while read -r at what; do
+        times+=("$(printf '%5d s  %s' "$at" "$what")")
+    done <"$work/win32.times"
+fi
 
 # What all Windows test programs share in the one prefix, and each must
 # leave as it found it: the file type the setup registers, scratch keys,
