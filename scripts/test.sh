@@ -94,9 +94,9 @@ run_section() {  # title, build folder, ctest arguments...
 ) >"$work/win32.log" 2>&1 &
 win32_pid=$!
 
-# Beside the guest, which emulates two processors on the two cores, the rest
-# builds and the native sections run at a lower priority: the guest's window
-# tests keep their pace, and none of this is timed.
+# Beside the guest, which emulates as many processors as there are cores, the
+# rest builds and the native sections run at a lower priority: the guest's
+# window tests keep their pace, and nothing here depends on its own.
 runner=(nice -n 10)
 "${runner[@]}" env BUILD_ROOT="$build_root" scripts/build.sh --only win64 --only native \
     --only native-tsan
