@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds, packs both kits
+# The main job: installs what it needs, builds what it runs, packs both kits
 # (scripts/make-dist.sh), then in a fresh Wine prefix (inside Xvfb when there
 # is no display) runs the x86_64 installer unattended through its settings
 # file's AutoRun and drives the installer and the setup program as a
@@ -54,12 +54,14 @@ else
         exit 2
     fi
     if [[ ${ZIRK_SKIP_DEPS:-} != 1 ]]; then
-        scripts/install-deps.sh
+        scripts/install-deps.sh --demo
     fi
     build_root=${BUILD_ROOT:-$root/build}
-    BUILD_ROOT=$build_root scripts/build.sh
+    # Only what the demo runs; scripts/test.sh builds the rest in the same
+    # folders.
+    BUILD_ROOT=$build_root scripts/build.sh --demo
     build_root=$(cd "$build_root" && pwd)
-    BUILD_ROOT=$build_root scripts/make-dist.sh
+    BUILD_ROOT=$build_root scripts/make-dist.sh --no-build
     build=$build_root/win64
     target=win64
     shots=$build_root/demo

@@ -3,16 +3,39 @@
 # Never installs wine32: this kernel cannot run 32-bit code, and its loader
 # would shadow wine64. The 32-bit build runs in an emulated guest instead
 # (scripts/guest-image.sh makes it from Debian's packages).
+#
+# Usage: scripts/install-deps.sh          what building and testing need
+#        scripts/install-deps.sh --demo   only what scripts/demo.sh needs:
+#                                         the cross compilers, wine64, a
+#                                         display and the kit's packing tools
 set -euo pipefail
 
+usage() {
+    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+    exit 2
+}
+
+# The demo: build both Windows targets, pack the kits (zip, iconv, ImageMagick
+# for the manual's pages), check the import tables (objdump) and play the kit
+# through under wine64 on a virtual display in code page 1251.
 packages=(
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev googletest cmake ninja-build
+  binutils file zip imagemagick
   wine wine64 xvfb xauth locales fonts-liberation fonts-wine
-  imagemagick googletest cmake ninja-build zip unzip p7zip-full
-  libarchive-tools zlib1g-dev clang libclang-rt-14-dev hyperfine time python3 strace
-  clang-format file
-  mmdebstrap qemu-system-x86 e2fsprogs
 )
+case ${1:-} in
+  --demo) ;;
+  "")
+    # The tests: the native builds (sanitizers, fuzzers, ThreadSanitizer),
+    # the independent archive tools of the fixtures, and the emulated guest.
+    packages+=(
+      unzip p7zip-full libarchive-tools zlib1g-dev g++ clang libclang-rt-14-dev
+      hyperfine time python3 strace clang-format
+      mmdebstrap qemu-system-x86 e2fsprogs
+    )
+    ;;
+  *) usage ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,8 @@
 # boot starts from the same state, unless ZIRK_GUEST_WRITABLE=1.
 #
 # Usage: scripts/guest/run.sh IMAGE_DIR JOB_DIR OUT_DIR
-# ZIRK_GUEST_TIMEOUT (seconds, default 3600) ends a guest that hangs.
+# ZIRK_GUEST_TIMEOUT (seconds, default 3600) ends a guest that hangs;
+# ZIRK_GUEST_CPUS (default: this machine's cores) is the guest's processors.
 set -euo pipefail
 if (($# != 3)); then
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -26,12 +27,15 @@ size_mb=$(($(du -sm "$job_dir" | cut -f1) + 4096))
 mkdir -p "$job_dir/out"
 mke2fs -q -t ext4 -L zirkjob -d "$job_dir" "$disk" "${size_mb}M"
 
+# The emulator runs one thread per processor of the guest: as many as the
+# machine has cores.
+cpus=${ZIRK_GUEST_CPUS:-$(nproc)}
 snapshot=on
 [[ ${ZIRK_GUEST_WRITABLE:-} == 1 ]] && snapshot=off
 # smap=off: with SMAP this qemu's emulation makes the guest kernel oops on
 # Wine's first return to user mode.
 timeout --kill-after=30 "${ZIRK_GUEST_TIMEOUT:-3600}" \
-    qemu-system-x86_64 -machine pc -accel tcg,thread=multi -cpu max,smap=off -smp 2 -m 3072 \
+    qemu-system-x86_64 -machine pc -accel tcg,thread=multi -cpu max,smap=off -smp "$cpus" -m 3072 \
     -kernel "$image_dir/vmlinuz" -initrd "$image_dir/initrd.img" \
     -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 init=/usr/local/sbin/zirk-guest-init" \
     -drive "file=$image_dir/root.img,format=raw,if=virtio,snapshot=$snapshot" \
