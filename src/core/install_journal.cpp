@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/text.h"
+
 namespace zirk {
 
 namespace {
@@ -468,6 +470,23 @@ std::vector<std::string> JournalLogLines(const std::vector<JournalRecord>& recor
         }
     }
     return lines;
+}
+
+std::string JournalFileName(std::string_view destination) {
+    while (destination.size() > 1 && destination.back() == '\\') {
+        destination.remove_suffix(1);
+    }
+    // 64-bit FNV-1a: one file per folder without putting a path in a name.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : UpperText(destination)) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) {
+        name[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+    }
+    return name + ".zjr";
 }
 
 }  // namespace zirk

@@ -176,9 +176,30 @@ struct RecoveryPlan {
     std::vector<std::string> unrestorable;
 };
 
+// A kept copy that could not be put back: it stays where it is.
+struct StrandedCopy {
+    std::string destination;
+    std::string copy;
+    bool operator==(const StrandedCopy&) const = default;
+};
+
+// What a recovery could not do: kept copies that did not go back, and files
+// of the run that stay (put over an old version nobody kept, or that could
+// not be removed).
+struct RecoveryOutcome {
+    std::vector<StrandedCopy> stranded;
+    std::vector<std::string> unrestorable;
+    bool Complete() const { return stranded.empty() && unrestorable.empty(); }
+};
+
 // The steps that undo an interrupted run (or finish a committed one), from
 // the records alone. Never names a path the records do not name.
 RecoveryPlan PlanRecovery(const std::vector<JournalRecord>& records);
+
+// The name of the journal of runs into destination: the same for every
+// spelling the system takes as the same folder (case, a trailing
+// backslash), different for different folders.
+std::string JournalFileName(std::string_view destination);
 
 // The run's uninstall log lines, in order: every LogLine and every logged
 // file whose placement is done.

@@ -101,4 +101,28 @@ CompletionReport BuildCompletionReport(const InstallParams& params, const Instal
     return report;
 }
 
+std::string StrandedCopiesText(const std::vector<StrandedCopy>& stranded) {
+    std::string text = "Не удалось вернуть на место прежние версии следующих файлов:";
+    for (const StrandedCopy& file : stranded) {
+        text += "\r\n\"" + file.destination + "\" (сохранена как \"" + file.copy + "\")";
+    }
+    return text + ".";
+}
+
+std::string InterruptedRunText(std::string_view destination, const RecoveryOutcome& outcome) {
+    std::string text = "Установка в каталог \"" + std::string(destination) +
+                       "\" была прервана. Сделанные ею изменения отменены.";
+    if (!outcome.stranded.empty()) {
+        text += "\r\n" + StrandedCopiesText(outcome.stranded);
+    }
+    if (!outcome.unrestorable.empty()) {
+        text += "\r\nПрежние версии следующих файлов восстановить нельзя:";
+        for (const std::string& file : outcome.unrestorable) {
+            text += "\r\n\"" + file + "\"";
+        }
+        text += ".";
+    }
+    return text;
+}
+
 }  // namespace zirk

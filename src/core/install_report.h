@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/install_journal.h"
 #include "core/install_params.h"
 
 namespace zirk {
@@ -44,5 +45,14 @@ struct CompletionReport {
 // postInstallFileExists: whether params.PostInstallFile (expanded) exists.
 CompletionReport BuildCompletionReport(const InstallParams& params, const InstallFailures& failures,
                                        bool postInstallFileExists);
+
+// The kept copies a rollback could not put back, and where they lie:
+// "Не удалось вернуть на место прежние версии следующих файлов:\r\n"
+// "\"{file}\" (сохранена как \"{copy}\")" each on its line, then "."
+std::string StrandedCopiesText(const std::vector<StrandedCopy>& stranded);
+
+// What the start says after undoing an interrupted run into destination:
+// that it was undone, then what could not be restored.
+std::string InterruptedRunText(std::string_view destination, const RecoveryOutcome& outcome);
 
 }  // namespace zirk

@@ -22,11 +22,13 @@ void InstallEngine::FinishInstallation() {
     ui_.SetStatus(params_.InstallTitle + std::string(": создание ярлыков..."));
     MakeShortcuts();
     WriteUninstallLog();
+    journal_.Commit();
 
     state_.Finished = true;
     // The staging folder keeps the old versions of the files the run
     // replaced, which a rollback needs until the log is written.
     RemoveStaging();
+    journal_.End();
     Report();
     ui_.Terminate();
 }
@@ -51,10 +53,11 @@ void InstallEngine::MakeShortcuts() {
     if (params_.StartMenuLinks && !DirectoryExists(group)) {
         // Without the shell's Programs folder the group would land in the
         // root of the current drive.
-        if (folders_.ProgramsMenuDir.empty() || !CreateDir(group)) {
+        if (folders_.ProgramsMenuDir.empty()) {
             state_.Failures.GroupFailed = true;
         } else {
-            state_.Undo.FolderMade(group);
+            journal_.Intend(JournalRecord::FolderMade(group));
+            state_.Failures.GroupFailed = !CreateDir(group);
         }
     }
     const std::string desktop = UpperText(folders_.DesktopDir);
@@ -80,11 +83,16 @@ void InstallEngine::MakeShortcuts() {
             if (attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
                 old = KeepOld(linkFile, *attributes, false, inUse);
             }
-            if (inUse == 0 && DirectoryExists(link.Folder) &&
-                CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile)) {
-                state_.LogLines.push_back(linkFile);
-                state_.Undo.FileWritten(linkFile, std::move(old));
-            } else {
+            bool made = false;
+            if (inUse == 0 && DirectoryExists(link.Folder)) {
+                const std::uint32_t placed = journal_.Intend(JournalRecord::FilePlaced(
+                    linkFile, old ? old->path : std::string(), kPlacedLogged));
+                made = CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile);
+                if (made) {
+                    journal_.Done(placed);
+                }
+            }
+            if (!made) {
                 state_.Failures.FailedLinks.push_back(path);
                 if (old) {
                     PutBack(*old, linkFile);
@@ -100,21 +108,35 @@ void InstallEngine::MakeShortcuts() {
 void InstallEngine::WriteUninstallLog() {
     const std::string path = UninstallLogPath(folders_.InstallDir, params_.UninstallLogName);
     std::optional<std::string> existing;
+    std::optional<KeptCopy> old;
     // A log that cannot be read or written is named with the system's
-    // reason: it says nothing about the data volume.
-    if (FileExists(path)) {
-        ClearReadOnly(path);
+    // reason: it says nothing about the data volume. An earlier
+    // installation's log comes back on a rollback like any file replaced.
+    if (const auto attributes = FileAttributes(path);
+        attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         try {
             existing = ReadWholeFile(path);
         } catch (const Win32Error& error) {
             throw InstallFileError(path, error.Code(), InstallFileError::Access::Read);
         }
+        std::uint32_t inUse = 0;
+        old = KeepOld(path, *attributes, true, inUse);
+        if (inUse != 0) {
+            throw InstallFileError(path, inUse);
+        }
+        ClearReadOnly(path);
     }
+    // The log is written beside itself, then put in its place.
+    journal_.Intend(JournalRecord::FilePlaced(path + ".new", std::string(), 0));
+    const std::uint32_t placed =
+        journal_.Intend(JournalRecord::FilePlaced(path, old ? old->path : std::string(), 0));
     try {
-        WriteFileReplacing(path, UninstallLogContent(existing, state_.LogLines));
+        WriteFileReplacing(path,
+                           UninstallLogContent(existing, JournalLogLines(journal_.Records())));
     } catch (const Win32Error& error) {
         throw InstallFileError(path, error.Code());
     }
+    journal_.Done(placed);
 }
 
 }  // namespace zirk

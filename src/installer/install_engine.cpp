@@ -37,27 +37,14 @@ std::string FileFailureMessage(const InstallFileError& error) {
            std::string("\r\nПродолжение установки невозможно.");
 }
 
-std::string StrandedMessage(const std::vector<StrandedCopy>& stranded) {
-    std::string text = std::string("Не удалось вернуть на место прежние версии следующих файлов:");
-    for (const StrandedCopy& file : stranded) {
-        text +=
-            "\r\n\"" + file.destination + std::string("\" (сохранена как \"") + file.copy + "\")";
-    }
-    return text + ".";
-}
-
 }  // namespace
 
-InstallFileError::InstallFileError(std::string path, std::uint32_t code, Access access)
-    : std::runtime_error((access == Access::Read ? "cannot read " : "cannot write ") + path),
-      path_(std::move(path)),
-      code_(code),
-      access_(access) {}
-
 InstallEngine::InstallEngine(InstallParams& params, const InstallerFolders& folders,
-                             InstallerUi& ui, std::string exePath, std::string password)
+                             RunJournal& journal, InstallerUi& ui, std::string exePath,
+                             std::string password)
     : params_(params),
       folders_(folders),
+      journal_(journal),
       ui_(ui),
       exePath_(std::move(exePath)),
       password_(std::move(password)),
@@ -67,11 +54,11 @@ InstallEngine::InstallEngine(InstallParams& params, const InstallerFolders& fold
 
 void InstallEngine::Run() {
     ui_.ProcessMessages();
-    if (!Prepare()) {
-        return;
-    }
     std::string fileFailure;
     try {
+        if (!Prepare()) {
+            return;
+        }
         StageSetupProgram();
         bool lastEntryPlaced = false;
         for (int volume = 1; volume <= params_.VolumeCount; ++volume) {
@@ -105,10 +92,10 @@ bool InstallEngine::Prepare() {
         params_.VolumeCount * kProgressUnitsPerVolume + params_.LinkCount() * kProgressUnitsPerLink;
     ui_.SetProgress(0, state_.ProgressMaximum);
     for (const std::string& folder : params_.CreateFolders) {
-        MakeFolders(folder);
+        journal_.MakeFolders(folder);
     }
     const std::string uninstallDir = folders_.InstallDir + "\\UNINST";
-    if (!DirectoryExists(uninstallDir) && !CreateDir(uninstallDir)) {
+    if (!journal_.MakeFolders(uninstallDir)) {
         EndWithoutInstalling(FolderFailureMessage(uninstallDir, GetLastError()));
         return false;
     }
@@ -116,7 +103,9 @@ bool InstallEngine::Prepare() {
         EndWithoutInstalling(FolderFailureMessage(state_.StagingDir, GetLastError()));
         return false;
     }
-    state_.LogLines = InitialLogLines(params_, folders_.InstallDir);
+    for (std::string& line : InitialLogLines(params_, folders_.InstallDir)) {
+        journal_.LogLine(std::move(line));
+    }
     return true;
 }
 
@@ -166,7 +155,11 @@ std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
 bool InstallEngine::MakeStaging() {
     const std::string staging = StagingFolderFor(folders_.InstallDir);
     state_.StagingDir = staging;
+    const std::uint32_t made = journal_.Intend(JournalRecord::StagingMade(staging));
     state_.StagingCreated = CreateDir(staging);
+    if (state_.StagingCreated) {
+        journal_.Done(made);
+    }
     return state_.StagingCreated;
 }
 
@@ -205,14 +198,14 @@ void InstallEngine::EndWithoutInstalling(const std::string& message) {
 
 void InstallEngine::RollBack() {
     state_.Aborted = true;
-    state_.LogLines.clear();
-    for (StrandedCopy& stranded : state_.Undo.Undo()) {
-        state_.Stranded.push_back(std::move(stranded));
+    // The kept copies are in the staging folder, which goes after they
+    // are back; so does every folder the run made, the destination too.
+    RecoveryOutcome outcome = journal_.RollBack();
+    state_.StagingCreated = false;
+    state_.Stranded = std::move(outcome.stranded);
+    if (!state_.Stranded.empty()) {
+        ui_.ShowMessage(MessageKind::Warning, StrandedCopiesText(state_.Stranded));
     }
-    // The kept copies are in the staging folder: it goes after they are back.
-    RemoveStaging();
-    // The window made the destination for this run; left empty, it goes too.
-    RemoveDir(folders_.InstallDir);
     ui_.Terminate();
 }
 
@@ -221,31 +214,15 @@ void InstallEngine::RemoveStaging() {
         return;
     }
     state_.StagingCreated = false;
-    if (state_.Stranded.empty()) {
-        DeleteTree(state_.StagingDir);
-        return;
-    }
     // The user's only version of these files: everything else goes.
-    WIN32_FIND_DATAW entry;
-    const FindHandle listing(FindFirstFileW((Wide(state_.StagingDir) + L"\\*").c_str(), &entry));
-    if (listing) {
-        do {
-            const std::string path = state_.StagingDir + "\\" + Narrow(entry.cFileName);
-            const bool stranded = std::any_of(
-                state_.Stranded.begin(), state_.Stranded.end(),
-                [&](const StrandedCopy& copy) { return EqualsNoCase(copy.copy, path); });
-            if (stranded || wcscmp(entry.cFileName, L".") == 0 ||
-                wcscmp(entry.cFileName, L"..") == 0) {
-                continue;
-            }
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteTree(path);
-            } else {
-                RemoveFile(path);
-            }
-        } while (FindNextFileW(listing.Get(), &entry));
+    std::vector<std::string> spared;
+    for (const StrandedCopy& copy : state_.Stranded) {
+        spared.push_back(copy.copy);
     }
-    ui_.ShowMessage(MessageKind::Warning, StrandedMessage(state_.Stranded));
+    RemoveStagingFolder(state_.StagingDir, spared);
+    if (!state_.Stranded.empty()) {
+        ui_.ShowMessage(MessageKind::Warning, StrandedCopiesText(state_.Stranded));
+    }
 }
 
 int InstallEngine::ExitCode() const {
@@ -257,23 +234,6 @@ int InstallEngine::ExitCode() const {
     }
     return state_.Failures.HasProblems() || !state_.Stranded.empty() ? kExitInstalledWithProblems
                                                                      : kExitSuccess;
-}
-
-void InstallEngine::MakeFolders(const std::string& folder) {
-    std::vector<std::string> missing;  // deepest first
-    for (std::string level = folder; !level.empty() && !DirectoryExists(level);
-         level = FolderOf(level)) {
-        missing.push_back(level);
-        if (level.find('\\') == std::string::npos) {
-            break;
-        }
-    }
-    ForceDirectories(folder);
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (DirectoryExists(*level)) {
-            state_.Undo.FolderMade(*level);
-        }
-    }
 }
 
 std::string InstallEngine::DamagedDataMessage() const {

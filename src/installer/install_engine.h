@@ -15,7 +15,8 @@
 
 #include "core/install_params.h"
 #include "core/install_report.h"
-#include "installer/undo_journal.h"
+#include "installer/install_file_error.h"
+#include "installer/run_journal.h"
 
 namespace zirk {
 
@@ -49,11 +50,18 @@ public:
 using ProgramStarter =
     std::function<void(const std::string& file, const std::string& params, const std::string& dir)>;
 
-// What one run gathers.
+// The old version of a file the run replaced, kept in the staging folder
+// until the run is through.
+struct KeptCopy {
+    std::string path;
+    std::uint32_t attributes = 0;  // of the file it was kept from
+    bool moved = false;            // renamed away, not linked or copied
+};
+
+// What one run gathers. What it changed on the disk, and the uninstall
+// log's lines, are in its journal.
 struct InstallRunState {
-    std::vector<std::string> LogLines;  // lines of the uninstall log
-    UndoJournal Undo;                   // what a rollback takes back
-    InstallFailures Failures;           // for the report
+    InstallFailures Failures;  // for the report
     // The destination folder of the last placed file: entries of one folder
     // follow each other, so it is looked for once.
     std::string LastFolder;
@@ -71,25 +79,8 @@ struct InstallRunState {
     std::string ReportText;  // the completion report as built
 };
 
-// A file the run must write or read and cannot (a full disk, access
-// refused, a file another program holds): not damaged data, but it ends the
-// run in the same way, naming the file and the system's reason.
-class InstallFileError : public std::runtime_error {
-public:
-    enum class Access { Write, Read };
-    InstallFileError(std::string path, std::uint32_t code, Access access = Access::Write);
-    const std::string& Path() const noexcept { return path_; }
-    std::uint32_t Code() const noexcept { return code_; }
-    Access Operation() const noexcept { return access_; }
-
-private:
-    std::string path_;
-    std::uint32_t code_;
-    Access access_;
-};
-
 // One installation. The progress window makes it when it becomes active:
-//   InstallEngine engine(params, folders, *this, GetModuleFilePath(), kArchivePassword);
+//   InstallEngine engine(params, folders, journal, *this, GetModuleFilePath(), kArchivePassword);
 //   engine.Run();
 // Run returns after the engine has asked the application to terminate (on
 // success, after damaged data, or when the destination cannot be prepared).
@@ -98,9 +89,10 @@ public:
     // params and folders (with InstallDir set) are read and, where the run
     // expands macros or records folders it makes, changed. exePath is the
     // running executable, copied as the setup program; password opens the
-    // data volumes.
-    InstallEngine(InstallParams& params, const InstallerFolders& folders, InstallerUi& ui,
-                  std::string exePath, std::string password);
+    // data volumes. journal is the run's, begun by the title window (which
+    // records the destination it made); the run ends it.
+    InstallEngine(InstallParams& params, const InstallerFolders& folders, RunJournal& journal,
+                  InstallerUi& ui, std::string exePath, std::string password);
 
     // Replaces how the setup program is started (tests record it instead).
     void SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
@@ -141,19 +133,22 @@ private:
     // Removes the staging folder, but never a kept copy stranded in it;
     // says which those are.
     void RemoveStaging();
-    // Makes folder with its missing parents, recording each level made.
-    void MakeFolders(const std::string& folder);
 
     // Placement's steps (placement.cpp).
     std::string Destination(const std::string& storedName) const;
     void MakeFolderOf(const std::string& destination);
     bool ReplaceAsking(const std::string& staged, const std::string& destination, bool system);
+    // Puts staged over destination in one step; the system's error code, 0
+    // on success.
+    std::uint32_t ReplaceWith(const std::string& staged, const std::string& destination,
+                              std::uint32_t flags);
     bool CreateUnlessPresent(const std::string& staged, const std::string& destination,
                              bool system);
     // Keeps a file the run is about to replace (its attributes just read)
     // in the staging folder, so that a rollback can bring it back. A hard
     // link or a rename costs no disk space; a copy is made only where
-    // neither works (another volume). linkAllowed is false for a file that
+    // neither works (another volume); each way is announced in the journal
+    // before it is tried. linkAllowed is false for a file that
     // is then written in place, which a link would share. nullopt when
     // there is no staging folder of the run's own (error 0), or when the
     // file is in use (error says how); any other failure to write the copy
@@ -171,6 +166,7 @@ private:
 
     InstallParams& params_;
     const InstallerFolders& folders_;
+    RunJournal& journal_;
     InstallerUi& ui_;
     std::string exePath_;
     std::string password_;

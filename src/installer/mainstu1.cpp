@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/win32_error.h"
 #include "core/exit_codes.h"
 #include "core/path_macros.h"
 #include "core/paths.h"
@@ -30,6 +31,9 @@ TInstF1::TInstF1() : Form(kTInstF1Layout) {
 }
 
 void TInstF1::FormCreate() {
+    // Before anything is offered: the disk as it was before a run that
+    // did not end.
+    RecoverInterruptedRuns();
     const std::string exePath = GetModuleFilePath();
     folders_.SourceDir = SourceDirOf(exePath);
     folders_.ProgramFilesDir = DetectProgramFilesDir();
@@ -202,16 +206,37 @@ void TInstF1::Button4Click() {
                    mtError, mbOK);
         return;
     }
-    if (!installDir.empty() && !DirectoryExists(installDir)) {
-        ForceDirectories(installDir);
+    if (installDir.empty()) {
+        MessageDlg(std::string("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
+                               "установки ") +
+                       kindGen + ".",
+                   mtError, mbOK);
+        return;
     }
-    if (!DirectoryExists(installDir)) {
+    try {
+        journal_ = std::make_unique<RunJournal>(installDir);
+    } catch (const InstallFileError& error) {
+        MessageDlg(std::string("Ошибка при записи файла \"") + error.Path() + "\".\r\n" +
+                       SystemMessage(error.Code()) +
+                       std::string("\r\nПродолжение установки невозможно."),
+                   mtError, mbOK);
+        return;
+    }
+    bool made = false;
+    try {
+        made = journal_->MakeFolders(installDir);
+    } catch (const InstallFileError&) {
+        // The journal could not announce the folder, which was not made.
+    }
+    if (!made) {
+        AbandonRun();
         MessageDlg(std::string("Невозможно создать каталог \"") + installDir +
                        std::string("\".\r\nВыберите другой каталог для установки ") + kindGen + ".",
                    mtError, mbOK);
         return;
     }
     if (!IsFolderWritable(installDir)) {
+        AbandonRun();
         MessageDlg(
             std::string("Каталог \"") + installDir +
                 std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
@@ -222,16 +247,32 @@ void TInstF1::Button4Click() {
     auto* selection = App().FindForm<TInstF4>();
     auto* progress = App().FindForm<TInstF3>();
     if (selection == nullptr || progress == nullptr) {
+        AbandonRun();
         return;
     }
     if (params_.ComponentCount() > 0 && params_.SelectDialog &&
         selection->ShowModal() != ModalResult::OK) {
+        AbandonRun();
         return;
     }
     params_.ExcludedTopDirs = BuildExcludedTopDirs(params_, selection->Checks());
 
-    progress->Prepare(*this, params_, folders_);
+    progress->Prepare(*this, params_, folders_, *journal_);
     progress->ShowModal();
+}
+
+void TInstF1::AbandonRun() {
+    if (journal_) {
+        journal_->RollBack();
+        journal_.reset();
+    }
+}
+
+void TInstF1::RecoverInterruptedRuns() {
+    for (const RecoveredRun& run : zirk::RecoverInterruptedRuns()) {
+        MessageDlg(InterruptedRunText(run.destination, run.outcome),
+                   run.outcome.Complete() ? mtInformation : mtWarning, mbOK);
+    }
 }
 
 }  // namespace zirk

@@ -4,10 +4,12 @@
 // and creates the companion windows.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/install_params.h"
+#include "installer/run_journal.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -53,10 +55,16 @@ private:
     void DocumentButtonClick(const Button& button);
     void Button4Click();
     bool CheckVolumes();
+    // Undoes interrupted runs found at start, and says so.
+    void RecoverInterruptedRuns();
+    // The folders made for a run that then does not start go again.
+    void AbandonRun();
     void ShowVersionDate();
 
     InstallParams params_;
     InstallerFolders folders_;
+    // The run's journal, begun before the destination is made.
+    std::unique_ptr<RunJournal> journal_;
 };
 
 }  // namespace zirk

@@ -11,13 +11,15 @@ namespace zirk {
 
 TInstF3::TInstF3() : Form(kTInstF3Layout) {}
 
-void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders) {
+void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
+                      RunJournal& journal) {
     SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
     ProgressBar1.SetBounds(Scale(5), ProgressBar1.Top(), title.Width() - Scale(10),
                            ProgressBar1.Height());
     SetStatus(params.InstallTitle + std::string(": чтение данных..."));
     params_ = &params;
     folders_ = &folders;
+    journal_ = &journal;
 }
 
 void TInstF3::FormShow() {
@@ -25,11 +27,12 @@ void TInstF3::FormShow() {
 }
 
 void TInstF3::FormActivate() {
-    if (!runPending_ || params_ == nullptr || folders_ == nullptr) {
+    if (!runPending_ || params_ == nullptr || folders_ == nullptr || journal_ == nullptr) {
         return;
     }
     runPending_ = false;
-    InstallEngine engine(*params_, *folders_, *this, GetModuleFilePath(), kArchivePassword);
+    InstallEngine engine(*params_, *folders_, *journal_, *this, GetModuleFilePath(),
+                         kArchivePassword);
     engine.Run();
     App().SetExitCode(engine.ExitCode());
 }

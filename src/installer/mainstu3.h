@@ -23,9 +23,10 @@ public:
     ProgressBar ProgressBar1{*this, "ProgressBar1"};
 
     // The run to come, of this parameter set and these folders (InstallDir
-    // set): the window goes below the title window, as wide as it, its bar
-    // across, and says that the data is being read.
-    void Prepare(const Form& title, InstallParams& params, InstallerFolders& folders);
+    // set), recorded in journal: the window goes below the title window, as
+    // wide as it, its bar across, and says that the data is being read.
+    void Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
+                 RunJournal& journal);
 
     // InstallerUi
     void SetStatus(const std::string& text) override;
@@ -44,6 +45,7 @@ protected:
 private:
     InstallParams* params_ = nullptr;
     InstallerFolders* folders_ = nullptr;
+    RunJournal* journal_ = nullptr;
     // Set when the window is shown, cleared when the run starts: activation
     // comes back after every message box, the run must not.
     bool runPending_ = false;

@@ -33,31 +33,6 @@ bool PresentIsAsNew(const std::string& staged, const std::string& destination) {
     return stagedTime && existingTime && *stagedTime <= *existingTime;
 }
 
-// Puts staged over destination in one step: the old file stays until the
-// new one has taken its place. Across drives (a system folder elsewhere) the
-// new file is first copied beside the destination, then swapped in. The
-// system's error code, 0 on success.
-DWORD ReplaceWith(const std::string& staged, const std::string& destination, DWORD flags) {
-    const std::wstring from = Wide(staged);
-    const std::wstring to = Wide(destination);
-    if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
-        return ERROR_SUCCESS;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_NOT_SAME_DEVICE) {
-        return error;
-    }
-    const std::wstring beside = to + L".zirk-new";
-    if (!CopyFileW(from.c_str(), beside.c_str(), FALSE) ||
-        !MoveFileExW(beside.c_str(), to.c_str(), flags)) {
-        error = GetLastError();
-        DeleteFileW(beside.c_str());
-        return error;
-    }
-    DeleteFileW(from.c_str());
-    return ERROR_SUCCESS;
-}
-
 }  // namespace
 
 bool IsInUseError(std::uint32_t code) {
@@ -106,13 +81,36 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
         return;
     }
     MakeFolderOf(destination);
-    const bool inPlace = IsKeptFile(storedName, params_.KeptFiles)
-                             ? CreateUnlessPresent(staged, destination, system)
-                             : ReplaceAsking(staged, destination, system);
-    // The system folder is not the product's: its files stay out of the log.
-    if (inPlace && !system) {
-        state_.LogLines.push_back(destination);
+    if (IsKeptFile(storedName, params_.KeptFiles)) {
+        CreateUnlessPresent(staged, destination, system);
+    } else {
+        ReplaceAsking(staged, destination, system);
     }
+}
+
+// Across drives (a system folder elsewhere) the new file is first copied
+// beside the destination, then swapped in.
+std::uint32_t InstallEngine::ReplaceWith(const std::string& staged,
+                                         const std::string& destination, std::uint32_t flags) {
+    const std::wstring from = Wide(staged);
+    const std::wstring to = Wide(destination);
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) {
+        return ERROR_SUCCESS;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE) {
+        return error;
+    }
+    const std::string beside = destination + ".zirk-new";
+    journal_.Intend(JournalRecord::FilePlaced(beside, std::string(), 0));
+    if (!CopyFileW(from.c_str(), Wide(beside).c_str(), FALSE) ||
+        !MoveFileExW(Wide(beside).c_str(), to.c_str(), flags)) {
+        error = GetLastError();
+        DeleteFileW(Wide(beside).c_str());
+        return error;
+    }
+    DeleteFileW(from.c_str());
+    return ERROR_SUCCESS;
 }
 
 std::string InstallEngine::Destination(const std::string& storedName) const {
@@ -126,7 +124,7 @@ std::string InstallEngine::Destination(const std::string& storedName) const {
 void InstallEngine::MakeFolderOf(const std::string& destination) {
     const std::string folder = FolderOf(destination);
     if (folder != state_.LastFolder && !DirectoryExists(folder)) {
-        MakeFolders(folder);
+        journal_.MakeFolders(folder);
         std::string upper = UpperAscii(folder);
         const bool known =
             std::any_of(params_.CreateFolders.begin(), params_.CreateFolders.end(),
@@ -141,7 +139,9 @@ void InstallEngine::MakeFolderOf(const std::string& destination) {
 // True when the staged file took the destination's place; false when there
 // was nothing to place, it could not be put there, or the user gave the
 // file up (all listed). The user is asked only when an old file is in use
-// or refused: for anything else asking again would never help.
+// or refused: for anything else asking again would never help. The system
+// folder is not the product's: its files stay out of the uninstall log,
+// but their old versions are kept for a rollback like any other.
 bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& destination,
                                   bool system) {
     if (!FileExists(staged)) {
@@ -155,18 +155,22 @@ bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& 
         const bool oldFile = existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
         std::optional<KeptCopy> old;
         std::uint32_t error = 0;
-        if (oldFile && !system) {
+        if (oldFile) {
             old = KeepOld(destination, *existing, true, error);
         }
         if (error == 0) {
             if (oldFile) {
                 ClearReadOnly(destination, *existing);
             }
+            std::uint8_t flags = system ? 0 : kPlacedLogged;
+            if (oldFile && !old) {
+                flags |= kPlacedOverUnkept;
+            }
+            const std::uint32_t placed = journal_.Intend(
+                JournalRecord::FilePlaced(destination, old ? old->path : std::string(), flags));
             error = ReplaceWith(staged, destination, MOVEFILE_REPLACE_EXISTING);
             if (error == 0) {
-                if (!system) {
-                    state_.Undo.FileWritten(destination, std::move(old));
-                }
+                journal_.Done(placed);
                 return true;
             }
             if (old) {
@@ -189,16 +193,19 @@ bool InstallEngine::CreateUnlessPresent(const std::string& staged, const std::st
                                         bool system) {
     if (FileExists(destination)) {
         RemoveFile(staged);
+        if (!system) {
+            journal_.LogLine(destination);
+        }
         return true;
     }
+    const std::uint32_t placed = journal_.Intend(
+        JournalRecord::FilePlaced(destination, std::string(), system ? 0 : kPlacedLogged));
     if (ReplaceWith(staged, destination, 0) != ERROR_SUCCESS) {
         state_.Failures.FailedCreations.push_back(destination);
         RemoveFile(staged);
         return false;
     }
-    if (!system) {
-        state_.Undo.FileWritten(destination);
-    }
+    journal_.Done(placed);
     return true;
 }
 
@@ -216,12 +223,21 @@ std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uin
     KeptCopy kept{name, attributes};
     const std::wstring from = Wide(path);
     const std::wstring to = Wide(kept.path);
+    const auto announce = [&](KeepMethod method) {
+        return journal_.Intend(JournalRecord::FileKept(path, kept.path, attributes, method));
+    };
     // A link shares the file: it stays whole when the name is given to the
     // new one.
-    if (linkAllowed && CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
-        return kept;
+    if (linkAllowed) {
+        const std::uint32_t linking = announce(KeepMethod::HardLink);
+        if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
+            journal_.Done(linking);
+            return kept;
+        }
     }
+    const std::uint32_t renaming = announce(KeepMethod::Rename);
     if (MoveFileExW(from.c_str(), to.c_str(), 0)) {
+        journal_.Done(renaming);
         kept.moved = true;
         ClearReadOnly(kept.path);
         return kept;
@@ -230,7 +246,9 @@ std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uin
     if (IsInUseError(error)) {
         return std::nullopt;
     }
+    const std::uint32_t copying = announce(KeepMethod::Copy);
     if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+        journal_.Done(copying);
         error = 0;
         // Read-only would keep the copy in the staging folder after the run.
         ClearReadOnly(kept.path);

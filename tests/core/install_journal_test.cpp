@@ -666,5 +666,16 @@ TEST(InstallJournal, RecoveryAfterACrashAtAnyInstantRestoresTheDisk) {
     }
 }
 
+// One journal per folder, whatever spelling names it.
+TEST(InstallJournal, FileNameFollowsTheFolderNotItsSpelling) {
+    const std::string name = JournalFileName("C:\\Program Files\\ZIRK");
+    EXPECT_EQ(name.size(), 20u);
+    EXPECT_TRUE(name.ends_with(".zjr"));
+    EXPECT_EQ(JournalFileName("c:\\program files\\zirk\\"), name);
+    EXPECT_EQ(JournalFileName("C:\\Учёба\\ZIRK"), JournalFileName("c:\\УЧЁБА\\zirk"));
+    EXPECT_NE(JournalFileName("C:\\Program Files\\ZIRK2"), name);
+    EXPECT_NE(JournalFileName("D:\\Program Files\\ZIRK"), name);
+}
+
 }  // namespace
 }  // namespace zirk

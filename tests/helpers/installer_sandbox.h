@@ -3,6 +3,7 @@
 // them, and a scripted progress window.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ struct InstallerSandbox {
     InstallerFolders folders;
     InstallParams params;
     ScriptedUi ui;
+    std::unique_ptr<RunJournal> journal;
     std::unique_ptr<InstallEngine> engine;
 
     // exeName: the installer's own file name (its data volume is exeName
@@ -51,8 +53,16 @@ struct InstallerSandbox {
         }
         FillProductParams(params, folders, exeName);
         params.CreateFolders = {root / "ZIRKWork"};
-        engine = std::make_unique<InstallEngine>(params, folders, ui, std::move(exePath),
-                                                 kFixturePassword);
+        journal = std::make_unique<RunJournal>(folders.InstallDir);
+        engine = std::make_unique<InstallEngine>(params, folders, *journal, ui,
+                                                 std::move(exePath), kFixturePassword);
+    }
+    // A run the test left unfinished must not be undone by another test's
+    // installer.
+    ~InstallerSandbox() {
+        if (journal) {
+            journal->End();
+        }
     }
 
     std::string Inst(const std::string& name) const { return folders.InstallDir + "\\" + name; }
@@ -64,5 +74,21 @@ struct InstallerSandbox {
                      VolumePath(folders.SourceDir, params.DataFileName, volume));
     }
 };
+
+// The files (and shortcuts) a run put in place, oldest first, as the
+// journal records them: what a rollback would take back.
+inline std::vector<std::string> PlacedFiles(const RunJournal& journal) {
+    const auto& records = journal.Records();
+    std::vector<std::string> files;
+    for (const JournalRecord& record : records) {
+        if (record.kind == JournalKind::FilePlaced &&
+            std::any_of(records.begin(), records.end(), [&](const JournalRecord& done) {
+                return done.kind == JournalKind::Done && done.intent == record.sequence;
+            })) {
+            files.push_back(record.path);
+        }
+    }
+    return files;
+}
 
 }  // namespace zirk::testing

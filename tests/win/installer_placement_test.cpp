@@ -20,23 +20,13 @@ namespace zirk {
 namespace {
 
 using testing::InstallerSandbox;
+using testing::PlacedFiles;
 using testing::ReadBytes;
 using testing::SetWriteTime;
 using testing::WriteBytes;
 
 std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
     return paths;
-}
-
-// The files the run wrote, as a rollback would remove them (oldest first).
-std::vector<std::string> WrittenFiles(const UndoJournal& journal) {
-    std::vector<std::string> files;
-    for (const UndoJournal::Entry& entry : journal.Entries()) {
-        if (entry.kind != UndoJournal::Kind::FolderMade) {
-            files.push_back(entry.path);
-        }
-    }
-    return files;
 }
 
 constexpr std::uint64_t kDay = 24ull * 3600 * 10'000'000;
@@ -122,11 +112,12 @@ TEST(PlaceFile, TableOfEntries) {
         box.Inst("Data\\XL.INI"),        box.Inst("Docs\\c.txt"),
         box.Inst("Samples\\Sub\\a.pas"), box.Inst("QRX.INI"),
     };
-    EXPECT_EQ(state.LogLines, logged);
+    EXPECT_EQ(JournalLogLines(box.journal->Records()), logged);
     // The kept file that was already there was not written by the run.
     std::vector<std::string> written = logged;
     written.erase(written.begin() + 1);
-    EXPECT_EQ(WrittenFiles(state.Undo), written);
+    written.insert(written.begin() + 3, box.Sys("new.dll"));
+    EXPECT_EQ(PlacedFiles(*box.journal), written);
 
     EXPECT_EQ(state.Failures.FailedUpdates, Listed({box.Inst("ZIRKSetup.exe")}));
     EXPECT_TRUE(state.Failures.FailedCreations.empty());
@@ -220,8 +211,8 @@ TEST(PlaceFile, HeldFileRetryAfterReleaseReplacesIt) {
         EXPECT_EQ(box.ui.questions[0], ExpectedQuestion(destination));
         EXPECT_EQ(ReadBytes(destination), "new engine");
         EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
-        EXPECT_EQ(box.engine->State().LogLines, std::vector<std::string>{destination});
-        EXPECT_EQ(WrittenFiles(box.engine->State().Undo), std::vector<std::string>{destination});
+        EXPECT_EQ(JournalLogLines(box.journal->Records()), std::vector<std::string>{destination});
+        EXPECT_EQ(PlacedFiles(*box.journal), std::vector<std::string>{destination});
     }
 }
 
@@ -240,8 +231,8 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(destination), "old engine");
     EXPECT_FALSE(FileExists(box.Staged("engine.dll")));
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({destination}));
-    EXPECT_TRUE(box.engine->State().LogLines.empty());
-    EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
+    EXPECT_TRUE(JournalLogLines(box.journal->Records()).empty());
+    EXPECT_TRUE(PlacedFiles(*box.journal).empty());
 }
 
 // Failures that no closing of programs can cure: listed at once, without
@@ -288,8 +279,8 @@ TEST(PlaceFile, FailuresThatRetryCannotCureAreListedWithoutAsking) {
 
         EXPECT_TRUE(box.ui.questions.empty());
         EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({box.Inst(c.stored)}));
-        EXPECT_TRUE(box.engine->State().LogLines.empty());
-        EXPECT_TRUE(WrittenFiles(box.engine->State().Undo).empty());
+        EXPECT_TRUE(JournalLogLines(box.journal->Records()).empty());
+        EXPECT_TRUE(PlacedFiles(*box.journal).empty());
         EXPECT_FALSE(FileExists(box.Staged(c.stored)));
         c.check(box);
     }
@@ -333,15 +324,18 @@ TEST(PlaceFile, OldVersionIsKeptWithoutACopyOnTheSameVolume) {
 
         EXPECT_TRUE(box.ui.questions.empty());
         ASSERT_EQ(ReadBytes(destination), "new engine");
-        const auto& entries = box.engine->State().Undo.Entries();
-        ASSERT_EQ(entries.size(), 1u);
-        ASSERT_EQ(entries[0].kind, UndoJournal::Kind::FileReplaced);
-        const std::string kept = entries[0].old.path;
+        const auto& records = box.journal->Records();
+        const auto keep = std::find_if(records.rbegin(), records.rend(), [](const auto& record) {
+            return record.kind == JournalKind::FileKept;
+        });
+        ASSERT_NE(keep, records.rend());
+        EXPECT_EQ(keep->method, otherVolume ? KeepMethod::Copy : KeepMethod::HardLink);
+        const std::string kept = keep->kept;
         EXPECT_EQ(FolderOf(kept), box.engine->State().StagingDir);
         EXPECT_EQ(ReadBytes(kept), "old engine");
         EXPECT_EQ(FileIndex(kept) == oldIndex, !otherVolume);
 
-        EXPECT_TRUE(box.engine->State().Undo.Undo().empty());
+        EXPECT_TRUE(box.journal->RollBack().Complete());
         EXPECT_EQ(ReadBytes(destination), "old engine");
         EXPECT_EQ(FileAttributes(destination).value_or(0) & FILE_ATTRIBUTE_READONLY,
                   static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -381,7 +375,7 @@ TEST(PlaceFile, SystemFolderOnAnotherDrive) {
     EXPECT_FALSE(FileExists(box.Staged("SYSTEM\\new.dll")));
     EXPECT_FALSE(FileExists(box.Sys("new.dll.zirk-new")));
     EXPECT_TRUE(box.ui.questions.empty());
-    EXPECT_TRUE(box.engine->State().LogLines.empty());
+    EXPECT_TRUE(JournalLogLines(box.journal->Records()).empty());
     RemoveFile(box.Sys("new.dll"));
     RemoveFile(box.Sys("added.dll"));
     RemoveDir(shm);
@@ -462,7 +456,7 @@ struct UndoCase {
 // Placement records into the journal; undoing it newest first takes back
 // exactly what the run did, however the folders nest and however often a
 // file was replaced. Staged files are read-only, as an archive may store them.
-TEST(UndoJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
+TEST(RunJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
     const UndoCase cases[] = {
         {"folders made for two subfolders go, and their parent",
          {},
@@ -503,10 +497,10 @@ TEST(UndoJournal, RollbackTakesBackWhatPlacementDidNewestFirst) {
             MakeFile(box.folders.InstallDir, file);
         }
 
-        EXPECT_TRUE(box.engine->State().Undo.Undo().empty());
+        EXPECT_TRUE(box.journal->RollBack().Complete());
 
         EXPECT_EQ(Tree(box.folders.InstallDir), c.after);
-        EXPECT_TRUE(box.engine->State().Undo.Entries().empty());
+        EXPECT_FALSE(FileExists(box.journal->Path()));  // the run has ended
         EXPECT_TRUE(box.ui.questions.empty());
     }
 }

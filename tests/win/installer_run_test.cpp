@@ -245,8 +245,9 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
     FillProductParams(params, box.folders, "setup.exe");
     params.CreateFolders = {box.root / "ZIRKWork"};
     testing::ScriptedUi ui;
-    InstallEngine second(params, box.folders, ui, testing::TestBinPath("argv_recorder.exe"),
-                         testing::kFixturePassword);
+    RunJournal journal(box.folders.InstallDir);
+    InstallEngine second(params, box.folders, journal, ui,
+                         testing::TestBinPath("argv_recorder.exe"), testing::kFixturePassword);
     second.SetProgramStarter([](const std::string&, const std::string&, const std::string&) {});
     second.Run();
     ASSERT_TRUE(second.State().Finished);
@@ -260,10 +261,8 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
     }
     EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(expected));
     // The existing XL.INI was kept, so its content is still the first run's.
-    const auto& undo = second.State().Undo.Entries();
-    EXPECT_TRUE(std::none_of(undo.begin(), undo.end(), [&](const UndoJournal::Entry& entry) {
-        return entry.path == box.Inst("XL.INI");
-    }));
+    const std::vector<std::string> placed = testing::PlacedFiles(journal);
+    EXPECT_TRUE(std::find(placed.begin(), placed.end(), box.Inst("XL.INI")) == placed.end());
 }
 
 TEST(InstallRun, TwoVolumes) {
@@ -320,7 +319,7 @@ TEST(InstallRun, DamagedVolumesRollBack) {
 
         ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat"));
         EXPECT_EQ(Listing(box.folders.InstallDir),
-                  (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
+                  (std::set<std::string>{"XL.INI", "mine.txt"}));
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
         EXPECT_EQ(ReadBytes(box.Inst("XL.INI")), "old xl");
         EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
@@ -368,7 +367,7 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
                 std::any_of(progress.begin(), progress.end(), [](int p) { return p > 100; }));
         }
         EXPECT_EQ(Listing(box.folders.InstallDir),
-                  (std::set<std::string>{"UNINST/", "a.txt", "readme.txt"}));
+                  (std::set<std::string>{"a.txt", "readme.txt"}));
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
@@ -406,7 +405,7 @@ TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
         // The first volume was placed before the second was reached.
         const auto& progress = box.ui.progress;
         EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
-        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/", "a.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"a.txt"}));
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
         EXPECT_FALSE(FileExists(box.Sys("remzap.exe")));
@@ -541,7 +540,7 @@ TEST(InstallRun, DamagedDataKeepsAnExistingTemp) {
     box.engine->Run();
     EXPECT_EQ(box.ui.terminations, 1);
     EXPECT_EQ(ReadBytes(box.Inst("TEMP\\notes.txt")), "someone's notes");
-    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"TEMP/", "UNINST/"}));
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"TEMP/"}));
 }
 
 TEST(InstallRun, StagingWriteFailureNamesTheFile) {
@@ -561,7 +560,7 @@ TEST(InstallRun, StagingWriteFailureNamesTheFile) {
     ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
     EXPECT_EQ(box.ui.terminations, 1);
-    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{}));
 }
 
 TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
