@@ -90,8 +90,8 @@ void InstallEngine::PlaceFile(const std::string& storedName) {
 
 // Across drives (a system folder elsewhere) the new file is first copied
 // beside the destination, then swapped in.
-std::uint32_t InstallEngine::ReplaceWith(const std::string& staged,
-                                         const std::string& destination, std::uint32_t flags) {
+std::uint32_t InstallEngine::ReplaceWith(const std::string& staged, const std::string& destination,
+                                         std::uint32_t flags) {
     const std::wstring from = Wide(staged);
     const std::wstring to = Wide(destination);
     if (MoveFileExW(from.c_str(), to.c_str(), flags)) {

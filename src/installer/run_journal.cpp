@@ -27,8 +27,8 @@ std::string LocalAppDataDir() {
         }
     }
     wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                                buffer))) {
+    if (FAILED(
+            SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
         return std::string();
     }
     return Narrow(buffer);
@@ -91,11 +91,10 @@ void RestoreKept(const RecoveryStep& step, RecoveryOutcome& outcome) {
     if (FileAttributes(step.kept)) {
         ClearReadOnly(step.path);
         ClearReadOnly(step.kept);
-        const bool back =
-            SameFile(step.path, step.kept)
-                ? DeleteFileW(Wide(step.kept).c_str()) != 0
-                : MoveFileExW(Wide(step.kept).c_str(), Wide(step.path).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+        const bool back = SameFile(step.path, step.kept)
+                              ? DeleteFileW(Wide(step.kept).c_str()) != 0
+                              : MoveFileExW(Wide(step.kept).c_str(), Wide(step.path).c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
         if (!back) {
             outcome.stranded.push_back({step.path, step.kept});
         }

@@ -54,8 +54,8 @@ struct InstallerSandbox {
         FillProductParams(params, folders, exeName);
         params.CreateFolders = {root / "ZIRKWork"};
         journal = std::make_unique<RunJournal>(folders.InstallDir);
-        engine = std::make_unique<InstallEngine>(params, folders, *journal, ui,
-                                                 std::move(exePath), kFixturePassword);
+        engine = std::make_unique<InstallEngine>(params, folders, *journal, ui, std::move(exePath),
+                                                 kFixturePassword);
     }
     // A run the test left unfinished must not be undone by another test's
     // installer.

@@ -318,8 +318,7 @@ TEST(InstallRun, DamagedVolumesRollBack) {
         box.engine->Run();
 
         ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat"));
-        EXPECT_EQ(Listing(box.folders.InstallDir),
-                  (std::set<std::string>{"XL.INI", "mine.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"XL.INI", "mine.txt"}));
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
         EXPECT_EQ(ReadBytes(box.Inst("XL.INI")), "old xl");
         EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
@@ -366,8 +365,7 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
             EXPECT_TRUE(
                 std::any_of(progress.begin(), progress.end(), [](int p) { return p > 100; }));
         }
-        EXPECT_EQ(Listing(box.folders.InstallDir),
-                  (std::set<std::string>{"a.txt", "readme.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"a.txt", "readme.txt"}));
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
