@@ -53,11 +53,6 @@ const WorkPageLook& LookOf(WorkState state) {
     return kWorkPageLooks[0];
 }
 
-bool StartsWithCyrillicEs(const std::string& caption) {
-    // "С" of "Сменить", "Создать": the caption is the state.
-    return caption.starts_with("С");
-}
-
 }  // namespace
 
 TForm1::TForm1() : Form(kTForm1Layout) {
@@ -181,7 +176,7 @@ void TForm1::PageControl1Change() {
 void TForm1::EnterWorkPage() {
     RefreshWorkPage();
     if (Button14.Enabled()) {
-        const bool named = !StaticText4.Caption().empty() && !StaticText4.Red();
+        const bool named = !workShown_.owner.empty() && !workShown_.ownerRed;
         if (named) {
             Button13.SetFocus();
         } else {
@@ -194,6 +189,14 @@ void TForm1::EnterWorkPage() {
 
 void TForm1::RefreshWorkPage() {
     ApplyWorkPage(RefreshWorkDirectory(state_));
+}
+
+void TForm1::RefreshWorkPageAfterAct() {
+    const WorkPageView page = RefreshWorkDirectory(state_);
+    if (page.Work.State == WorkState::Ready) {
+        BindWorkDirectory(state_);
+    }
+    ApplyWorkPage(page);
 }
 
 void TForm1::ApplyWorkPage(const WorkPageView& page) {
@@ -213,18 +216,23 @@ void TForm1::ApplyWorkPage(const WorkPageView& page) {
     Edit6.SetCaption(page.Work.Shown);
     Button13.SetEnabled(true);
     if (look.dirButton != nullptr) {
+        workShown_.changeDirectory = true;
         Button13.SetCaption(std::string(look.dirButton));
     }
     if (look.fileButton != nullptr) {
+        workShown_.createFile = look.state == WorkState::NoResultsFile;
         Button14.SetEnabled(true);
         Button14.SetCaption(std::string(look.fileButton));
     }
     if (look.showOwner) {
+        workShown_.owner = page.Work.Owner;
         StaticText4.SetCaption(page.Work.Owner);
     }
     if (look.ownerTint != Tint::Kept) {
-        StaticText4.SetRed(look.ownerTint == Tint::Red);
+        workShown_.ownerRed = look.ownerTint == Tint::Red;
+        StaticText4.SetRed(workShown_.ownerRed);
     }
+    workShown_.statusRed = look.statusRed;
     Label12.SetRed(look.statusRed);
     Label12.SetCaption(std::string(look.status));
     if (!look.done) {
@@ -235,7 +243,7 @@ void TForm1::ApplyWorkPage(const WorkPageView& page) {
 }
 
 void TForm1::TabSheet3Enter() {
-    Button26.SetCaption(Label12.Red() ? std::string("Выход") : std::string("Готово"));
+    Button26.SetCaption(workShown_.statusRed ? std::string("Выход") : std::string("Готово"));
 }
 
 void TForm1::TabSheet3Exit() {
@@ -270,7 +278,7 @@ void TForm1::Button26Click() {
 }
 
 void TForm1::FormClose(CloseAction& /*action*/) {
-    SaveSettings(state_);
+    SaveSettings(state_, *this);
 }
 
 void TForm1::FormKeyDown(unsigned short& key, unsigned shift) {
@@ -333,7 +341,7 @@ void TForm1::Button12Click() {
 }
 
 void TForm1::Button13Click() {
-    std::string folder = FolderToChooseFrom(state_, StartsWithCyrillicEs(Button13.Caption()));
+    std::string folder = FolderToChooseFrom(state_, workShown_.changeDirectory);
     FolderDialogOptions options;
     options.allowCreate = true;
     options.prompt = true;
@@ -342,7 +350,7 @@ void TForm1::Button13Click() {
         return;
     }
     if (TakeChosenWorkDirectory(state_, folder)) {
-        RefreshWorkPage();
+        RefreshWorkPageAfterAct();
     } else {
         MessageDlg(std::string("Каталог \"") + folder + std::string("\" нельзя создать."), mtError,
                    mbOK);
@@ -351,7 +359,7 @@ void TForm1::Button13Click() {
 
 void TForm1::Button14Click() {
     if (!state_.WorkDirectory.empty()) {
-        if (StartsWithCyrillicEs(Button14.Caption())) {
+        if (workShown_.createFile) {
             TForm4* dialog = App().FindForm<TForm4>();
             if (dialog == nullptr) {
                 return;
@@ -361,6 +369,8 @@ void TForm1::Button14Click() {
                 // A failure goes to the default handler; the page then
                 // stays as it was until its next refresh.
                 CreateWorkResultsFile(state_, *owner);
+                RefreshWorkPageAfterAct();
+                return;
             }
         } else if (MessageDlg(
                        std::string("Удалить файл результатов Results.qrx из рабочего каталога?"),

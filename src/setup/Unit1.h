@@ -83,7 +83,20 @@ private:
     void ShowMessage(SetupMessageKind kind, const std::string& text) override;
     void ProcessMessages() override;
 
+    // The working directory's actions, each followed by the page's refresh;
+    // a folder the act made ready is bound (stamped, given its shortcut).
+    void RefreshWorkPageAfterAct();
+
     SetupState state_;
+    // What the working-directory page shows, as the last refresh left it:
+    // the buttons' actions and the focus follow this, never a caption.
+    struct WorkPageShown {
+        bool changeDirectory = false;  // Button13 reads "Сменить", else "Определить"
+        bool createFile = true;        // Button14 reads "Создать", else "Удалить"
+        std::string owner;             // StaticText4
+        bool ownerRed = false;
+        bool statusRed = true;  // Label12
+    } workShown_;
     std::vector<TabSheet*> PageList;
     int PageCount = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "setup/results_file.h"
+#include "setup/setup_settings.h"
 
 namespace zirk {
 
@@ -69,8 +70,13 @@ EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
             envir.DisplayName + ".",
         false};
     view.Status = envir.Status;
-    if (envNumber != kZirkEnvironment) {
-        return view;
+    return view;
+}
+
+void PrepareEnvironmentFolder(SetupState& state, SetupUser& user, int envNumber) {
+    const TEnvir& envir = state.EnvirTable.at(envNumber);
+    if (envNumber != kZirkEnvironment || envir.ExePath.empty()) {
+        return;
     }
     // The executable's folder with its separator, so that names append.
     const std::string folder =
@@ -78,11 +84,21 @@ EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber) {
     if (!FileExists(folder + envir.MarkerFile)) {
         CopyFileOver(state.SetupDir + envir.MarkerFile, folder + envir.MarkerFile);
     }
-    if (ResultsFileSize(folder + kResultsFileName) == 0) {
-        CreateResultsFile(folder, state.UserName, "|10" + EnvironmentKey(envir), state.SetupDir,
-                          state.Random);
+    auto create = [&](const std::string& path) {
+        CreateResultsFile(WithTrailingBackslash(FolderOf(path)), state.UserName,
+                          "|10" + EnvironmentKey(envir), state.SetupDir, state.Random);
+    };
+    if (!EqualsNoCase(folder, state.SetupDir)) {
+        if (ResultsFileSize(folder + kResultsFileName) == 0) {
+            create(folder + kResultsFileName);
+        }
+        return;
     }
-    return view;
+    // Beside the setup the file may be the user's own copy: a student may
+    // not write the program's folder.
+    if (ResultsFileSize(KeptFilePath(state, kResultsFileName)) == 0) {
+        WriteKeptFile(state, user, kResultsFileName, create);
+    }
 }
 
 std::optional<ExecutableDialog> BeginBrowse(const SetupState& state, int envNumber) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/setup_state.h"
+#include "setup/setup_user.h"
 
 namespace zirk {
 
@@ -32,10 +33,14 @@ struct EnvironmentView {
     bool ShowEnvironmentPage = false;
 };
 
-// Sets the environment's status and, for a known executable, puts the
-// marker file and a results file (owner UserName) beside it when missing or
-// empty. A results file that cannot be created throws InOutError.
+// Sets the environment's status; writes nothing.
 EnvironmentView RefreshEnvironmentStatus(SetupState& state, int envNumber);
+
+// Start-up, for a known executable: puts the marker file and a results file
+// (owner UserName) beside it when missing or empty. Beside the setup the
+// results file may be the user's own copy (WriteKeptFile), and a failure is
+// told; elsewhere a results file that cannot be created throws InOutError.
+void PrepareEnvironmentFolder(SetupState& state, SetupUser& user, int envNumber);
 
 // The file-open dialog of the browse button.
 struct ExecutableDialog {

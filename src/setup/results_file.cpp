@@ -63,10 +63,11 @@ OwnerRecordRead ReadOwnerRecord(const std::string& folder) {
     if (!FileExists(path)) {
         return {kResultsNoFile, {}};
     }
-    ClearReadOnly(path);
-    // Exclusive, like every open for writing: the exercise collection must
-    // not change the header while we read or stamp it.
-    const UniqueHandle file = OpenResults(path, GENERIC_READ | GENERIC_WRITE, 0);
+    // Reading asks for no right to write, so a file marked read-only (or in
+    // a folder the user may only read) is read as it is. Exclusive, like
+    // every open for writing: the exercise collection must not change the
+    // header while we read or stamp it.
+    const UniqueHandle file = OpenResults(path, GENERIC_READ, 0);
     if (!file) {
         return {kResultsCannotOpen, {}};
     }
@@ -132,7 +133,6 @@ std::string ReadResultsOwner(std::string_view folder) {
         return {};
     }
     const std::string path = ResultsFilePath(folder);
-    ClearReadOnly(path);
     // Reading alone needs no write access: a file on a read-only medium
     // still shows its owner, and so does one that the exercise collection
     // holds open for writing while a student works.
@@ -182,7 +182,6 @@ std::uint64_t ResultsFileSize(std::string_view path) {
     if (!FileExists(file)) {
         return 0;
     }
-    ClearReadOnly(file);
     const UniqueHandle handle = OpenResults(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     LARGE_INTEGER size{};
     if (!handle || !GetFileSizeEx(handle.Get(), &size) || size.QuadPart < 0) {

@@ -1,8 +1,9 @@
 // The results file "Results.qrx" on disk: its header of three 79-byte
 // records, read, stamped with the environment code, created and deleted.
 // Reads and stamps report by result code; creation throws InOutError.
-// The read-only attribute of the file is cleared before every open, create
-// and delete, so that a copy from a CD stays usable.
+// The read-only attribute of the file is cleared before every write, create
+// and delete, so that a copy from a CD stays usable; reading leaves the file
+// as it is.
 #pragma once
 
 #include <cstdint>

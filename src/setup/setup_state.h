@@ -42,11 +42,20 @@ inline constexpr char kZirkExecutable[] = "ZirkQRX.exe";
 
 struct SetupState {
     std::string SetupDir;  // with its trailing backslash
+    // The user's own place for what the setup keeps beside itself (XL.INI,
+    // ZIRK.ini, the environment's Results.qrx) when SetupDir refuses the
+    // user's writes; with its trailing backslash. A file there wins over
+    // the one in SetupDir. Empty: no such place.
+    std::string UserDir;
     std::map<int, TEnvir> EnvirTable;
     std::string ImportDir;  // from the command line, empty for none
     bool FastMode = false;
     std::string WorkDirectory;  // without a trailing backslash, empty for none
-    std::string WorkLabel;      // owner last entered for a new results file
+    // A stored working directory on a drive this process cannot see (a
+    // network drive mapped for another logon): not the working directory of
+    // this run, but saved back as it was while no other is chosen.
+    std::string UnseenWorkDirectory;
+    std::string WorkLabel;  // owner last entered for a new results file
     std::string UserName;
     std::string CurrentEnvCode;              // environment code last read or set: letters
     int CurrentEnvNumber = 0;                // and number
@@ -54,6 +63,12 @@ struct SetupState {
     std::vector<std::string> SampleFiles;    // relative to SetupDir + "SAMPLES"
     std::vector<std::string> SampleFolders;  // parents before their children
     bool TemplatesAvailable = false;
+    // The import at start found the student's xl.ini and could not put it
+    // in place: what this run reads is not the student's, so it is not
+    // copied back at close.
+    bool ImportFailed = false;
+    // A failed write has been told to the user: it is told once a run.
+    bool WriteFailureTold = false;
     // Draws the random parts of new results files; seeded at start.
     RandomGenerator Random = RandomGenerator::SeededFromClock();
 };

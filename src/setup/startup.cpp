@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "common/win32.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "setup/results_file.h"
 #include "setup/samples.h"
@@ -61,9 +62,12 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
                                      "процедуру установки."));
         return;
     }
+    if (state.UserDir.empty()) {
+        state.UserDir = UserFolderFor(state.SetupDir);
+    }
     FillEnvironmentTable(state);
     ReadCommandLine(state, args);
-    ImportSettings(state);
+    ImportSettings(state, user);
     if (!MarkPresentEnvironments(state)) {
         user.ShowMessage(
             SetupMessageKind::Error,
@@ -75,7 +79,8 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
     SetCurrentDirectoryW(Wide(state.SetupDir).c_str());
     LoadSettings(state, user);
 
-    const EnvironmentCode code = ReadResultsEnvironment(state.SetupDir);
+    const EnvironmentCode code =
+        ReadResultsEnvironment(FolderOf(KeptFilePath(state, kResultsFileName)));
     state.CurrentEnvCode = code.letters;
     state.CurrentEnvNumber = code.number;
 
@@ -87,6 +92,7 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
         shown.Number = number;
         shown.BrowseVisible = SearchMissingExecutable(state, number);
         shown.View = RefreshEnvironmentStatus(state, number);
+        PrepareEnvironmentFolder(state, user, number);
         view.Environments.push_back(std::move(shown));
     }
 
@@ -97,6 +103,9 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
 
     CreateMissingResultsFile(state);
     view.WorkPage = RefreshWorkDirectory(state);
+    if (view.WorkPage.Work.State == WorkState::Ready) {
+        BindWorkDirectory(state);
+    }
 
     if (FileExists(state.SetupDir + kZirkExecutable)) {
         AssociateFileType("pas", state.SetupDir, kZirkExecutable, "Pascal program", classesRoot);

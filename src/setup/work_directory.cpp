@@ -42,11 +42,21 @@ WorkDirectoryView ClassifyWorkDirectory(const SetupState& state) {
     return view;
 }
 
-void BindWorkDirectory(SetupState& state) {
+namespace {
+
+// The environment of a ready working directory becomes the current one.
+void SelectBoundEnvironment(SetupState& state) {
     const TEnvir& envir = state.EnvirTable.at(SelectedEnvNumber(state));
     state.CurrentEnvCode = envir.Code;
     state.CurrentEnvNumber = envir.Version;
-    SetResultsEnvironment(state.WorkDirectory, 0, EnvironmentKey(envir));
+}
+
+}  // namespace
+
+void BindWorkDirectory(SetupState& state) {
+    SelectBoundEnvironment(state);
+    SetResultsEnvironment(state.WorkDirectory, 0,
+                          EnvironmentKey(state.EnvirTable.at(SelectedEnvNumber(state))));
     CreateWorkShortcut(state);
 }
 
@@ -62,7 +72,7 @@ WorkPageView RefreshWorkDirectory(SetupState& state) {
     }
     state.SelectedEnvironment = state.EnvirTable.at(kZirkEnvironment).DisplayName;
     if (page.Work.State == WorkState::Ready) {
-        BindWorkDirectory(state);
+        SelectBoundEnvironment(state);
     }
     return page;
 }

@@ -26,9 +26,11 @@ struct WorkDirectoryView {
 // The state of WorkDirectory; changes nothing.
 WorkDirectoryView ClassifyWorkDirectory(const SetupState& state);
 
-// Makes the environment of the working directory the current one, stamps
-// its code into the folder's results file and makes the folder's shortcut.
-// Failures are silent: the next refresh tries again.
+// Makes the environment of a ready working directory the current one,
+// stamps its code into the folder's results file and makes the folder's
+// shortcut. Run by the start and by the user's acts that make a folder
+// ready (choosing it, creating its results file), never by a refresh.
+// Failures are silent: the next such act tries again.
 void BindWorkDirectory(SetupState& state);
 
 // What the working-directory page shows after a refresh.
@@ -41,7 +43,8 @@ struct WorkPageView {
 
 // The refresh of the working-directory page: a directory that is gone is
 // forgotten with the selected environment; an existing one selects the
-// environment; a ready one is bound.
+// environment; a ready one makes its environment the current one. Writes
+// nothing.
 WorkPageView RefreshWorkDirectory(SetupState& state);
 
 // Start-up: a stored working directory without a results file gets one,

@@ -93,8 +93,8 @@ TEST(SetupFaults, DamagedResultsFileIsShownAndLeftAlone) {
 
 // Held by another program without sharing, the file cannot be read: the
 // page shows it as damaged (the owner cannot be read) and nothing is
-// written to it; once it is free, a refresh (F2) finds it ready and the
-// stamp leaves it byte for byte as it was.
+// written to it; once it is free, a refresh (F2) finds it ready. Looking
+// writes nothing: no stamp, no shortcut.
 TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     WorkFolder work(StampedResults());
     const Snapshot before = Take(work.dir);
@@ -116,9 +116,7 @@ TEST(SetupFaults, HeldResultsFileIsLeftAloneAndReadyOnceFree) {
     EXPECT_EQ(drv::Text(w.status), kReady);
     EXPECT_EQ(Trim(drv::Text(w.owner)), std::string("Иванов"));
     Close(process, w);
-    Snapshot after = Take(work.dir);
-    EXPECT_TRUE(after.erase("ZirkQRX.lnk")) << "the ready folder gets its shortcut";
-    EXPECT_EQ(Differences(before, after), "");
+    EXPECT_EQ(Differences(before, Take(work.dir)), "");
 }
 
 // The exercise collection keeps the file open for writing while a student
@@ -144,24 +142,29 @@ TEST(SetupFaults, ResultsFileOpenInTheCollectionReadsAsReady) {
 }
 
 // The results file beside the environment's executable, held by another
-// program: it reads as absent there, so the start tries to create it, the
-// creation fails and the start-up guard reports the I/O error and ends the
-// program. The held file keeps every byte and nothing else is written.
-TEST(SetupFaults, HeldResultsFileBesideTheProgramEndsTheStartWithTheGuard) {
+// program: it reads as absent there, so the start tries to create it and
+// cannot. The setup says so once, naming the file, and goes on; the held
+// file keeps every byte.
+TEST(SetupFaults, HeldResultsFileBesideTheProgramIsToldAndTheSetupGoesOn) {
     SetupFixture fixture;
     WriteBytes(fixture / "Results.qrx", StampedResults());
     const Snapshot before = Take(fixture.Dir());
     auto hold = std::make_unique<testing::FileHold>(Wide(fixture / "Results.qrx"));
     drv::Process process = fixture.Start();
     const drv::Dialog box = Box(process.Id());
-    ExpectGuardMessage(box);
-    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1"), nullptr);
+    EXPECT_EQ(box.title, std::string("Ошибка"));
+    const std::string told = "Не удалось записать файл \"" + (fixture / "Results.qrx") + "\".\r\n";
+    EXPECT_EQ(box.text.rfind(told, 0), 0u) << box.text;
     drv::Screenshot(box.window, drv::ShotPath("setup_fault_held_beside_program"));
     Answer(process.Id(), "OK");
-    EXPECT_EQ(process.WaitExit(), std::optional<DWORD>(4));
+    const MainWindow w = MainWindow::Find(process.Id());
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    Close(process, w);
     hold.reset();
     Snapshot after = Take(fixture.Dir());
-    after.erase("ZIRKSetup.exe");  // put there by the start
+    after.erase("ZIRKSetup.exe");        // put there by the start
+    EXPECT_TRUE(after.erase("XL.INI"));  // saved at close
+    EXPECT_TRUE(after.erase("ZIRK.ini"));
     EXPECT_EQ(Differences(before, after), "");
 }
 

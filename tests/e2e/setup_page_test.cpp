@@ -3,6 +3,7 @@
 // colours, focus, captions) and on disk (results file, shortcut).
 #include <gtest/gtest.h>
 
+#include "setup/results_file.h"
 #include "setup_ui_support.h"
 
 namespace zirk::setup_ui {
@@ -121,10 +122,15 @@ TEST(SetupPage, StoredDirectoryGetsItsResultsFileBeforeTheWindowShows) {
     // A ready folder puts the focus on "Сменить".
     EXPECT_EQ(w.Focused(), w.dirButton);
 
-    // F2 refreshes the page: a shortcut deleted meanwhile comes back.
+    // F2 refreshes the page, and looking writes nothing: a shortcut deleted
+    // meanwhile stays away, the results file stays as it is.
     ASSERT_TRUE(DeleteFileW(Wide(work + "\\ZirkQRX.lnk").c_str()));
+    ASSERT_EQ(SetResultsEnvironment(work, 0, "OTHER7"), kResultsOk);
+    const std::string results = ReadExistingBytes(work + "\\Results.qrx");
     Press(w, VK_F2);
-    EXPECT_TRUE(FileExists(work + "\\ZirkQRX.lnk"));
+    ExpectPage(w, kReadyLook, "setup_page_ready_refreshed");
+    EXPECT_FALSE(FileExists(work + "\\ZirkQRX.lnk"));
+    EXPECT_EQ(ReadExistingBytes(work + "\\Results.qrx"), results);
 }
 
 TEST(SetupPage, CreatingTheResultsFileThroughTheNameDialog) {

@@ -2,6 +2,8 @@
 // the command line, the quick mode, closing by key, the start-up guard.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include "setup_ui_support.h"
 
 namespace zirk::setup_ui {
@@ -161,7 +163,10 @@ TEST(SetupStart, BackAndNextDoNothingWithOnePage) {
     EXPECT_TRUE(process.WaitExit().has_value());
 }
 
-TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
+// A setup folder that refuses every write (a medium or a program folder the
+// user may not write): the setup starts without a word and keeps what it
+// writes in the user's copy of the folder under the local application data.
+TEST(SetupStart, ReadOnlyFolderStartsAndKeepsItsFilesForTheUser) {
     ReadOnlyMount mount;
     if (!mount.Mounted()) {
         GTEST_SKIP() << "cannot mount a tmpfs here (not root, or no mount in this sandbox)";
@@ -174,25 +179,23 @@ TEST(SetupStart, GuardReportsAFailedWriteOnAReadOnlyFolder) {
     if (!mount.MakeReadOnly()) {
         GTEST_SKIP() << "cannot remount the tmpfs read-only";
     }
+    wchar_t local[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(
+        SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)));
+    const std::string own = Narrow(local) + "\\VirtualStore" + dir.substr(2);
 
     drv::Process process = drv::StartExisting(dir + "\\ZIRKSetup.exe");
-    // Wine may first take a few seconds over a file system it has just
-    // seen appear: wait until the program answers before reading its box.
-    for (int i = 0; i < 60; ++i) {
-        HWND box = drv::FindTopWindow(process.Id(), "TMessageForm", false);
-        DWORD_PTR answer = 0;
-        if (box != nullptr &&
-            SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer) != 0) {
-            break;
-        }
-        Sleep(500);
-    }
-    const drv::Dialog box = Box(process.Id());
-    ExpectGuardMessage(box);
-    Answer(process.Id(), "OK");
-    // Ended by its guard: the caller learns it from the exit code.
-    ASSERT_EQ(process.WaitExit(), std::optional<DWORD>(4));
-    EXPECT_EQ(drv::FindTopWindow(process.Id(), "TForm1", false), nullptr);
+    // Wine may first take a few seconds over a file system it has just seen
+    // appear.
+    const MainWindow w = MainWindow::Find(process.Id());
+    EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+    drv::Key(w.form, VK_ESCAPE);
+    EXPECT_EQ(process.WaitExit(), std::optional<DWORD>(0));
+
+    EXPECT_TRUE(FileExists(own + "\\Results.qrx"));
+    EXPECT_TRUE(FileExists(own + "\\XL.INI"));
+    EXPECT_TRUE(FileExists(own + "\\ZIRK.ini"));
+    DeleteTree(Narrow(local) + "\\VirtualStore");
 }
 
 }  // namespace

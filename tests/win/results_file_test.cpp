@@ -227,13 +227,15 @@ TEST(ResultsFile, ReadHeaderResultCodes) {
         EXPECT_EQ(ReadResultsEnvironment(dir.Path()).number, 0);
     }
 
-    // A read-only file is made writable and read.
+    // A read-only file is read and keeps its mark: reading changes nothing.
     MakeReadOnly(path);
     const ResultsHeader header = ReadResultsHeader(dir.Path());
     EXPECT_EQ(header.result, kResultsOk);
     EXPECT_EQ(header.owner, std::string("Иванов"));
     EXPECT_EQ(header.number, 12);
-    EXPECT_FALSE(IsReadOnly(path));
+    EXPECT_NE(ReadResultsOwner(dir.Path()), "");
+    EXPECT_TRUE(IsReadOnly(path));
+    ClearReadOnly(path);
 }
 
 TEST(ResultsFile, EmptyFolderIsTheCurrentDirectory) {
@@ -404,7 +406,8 @@ TEST(ResultsFile, Size) {
     WriteBytes(path, std::string(300, 'r'));
     MakeReadOnly(path);
     EXPECT_EQ(ResultsFileSize(path), 300u);
-    EXPECT_FALSE(IsReadOnly(path));
+    EXPECT_TRUE(IsReadOnly(path));  // looking at it changes nothing
+    ClearReadOnly(path);
     {
         const UniqueHandle holder = HoldOpen(path);
         ASSERT_TRUE(holder.Valid());

@@ -39,7 +39,11 @@ TEST(SetupEnvironment, ExecutableInSetupFolderFoundAndFolderGetsResultsFile) {
     EXPECT_EQ(view.PathText, setup / "ZirkQRX.exe");
     EXPECT_EQ(view.BrowseCaption, std::string("Сброс"));
     EXPECT_FALSE(view.ShowEnvironmentPage);
+    // The status is a look: only the start's preparation writes.
+    EXPECT_FALSE(FileExists(setup / "Results.qrx"));
 
+    PrepareEnvironmentFolder(setup.state, user, kZirkEnvironment);
+    EXPECT_TRUE(user.messages.empty());
     const ResultsHeader header = ReadResultsHeader(setup.state.SetupDir);
     ASSERT_EQ(header.result, kResultsOk);
     EXPECT_EQ(header.owner, setup.state.UserName);
@@ -59,6 +63,7 @@ TEST(SetupEnvironment, ExecutableNamedInAnotherFolderGetsMarkerAndResultsFile) {
     EXPECT_EQ(setup.Zirk().ExePath, exe);
 
     RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
+    PrepareEnvironmentFolder(setup.state, user, kZirkEnvironment);
     EXPECT_EQ(ReadBytes(tools / "loadzirk.dat"), "marker");
     const ResultsHeader header = ReadResultsHeader(tools.Path());
     ASSERT_EQ(header.result, kResultsOk);
@@ -81,7 +86,8 @@ TEST(SetupEnvironment, ResultsFileBesideExecutableReplacedOnlyWhenEmpty) {
         setup.Zirk().ExePath = tools / "ZirkQRX.exe";
         setup.state.UserName = "student";
 
-        RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
+        ScriptedUser user;
+        PrepareEnvironmentFolder(setup.state, user, kZirkEnvironment);
         EXPECT_EQ(ReadBytes(tools / "loadzirk.dat"), "their own marker");
         if (c.replaced) {
             EXPECT_EQ(ResultsFileSize(tools / "Results.qrx"), kHeaderSize);
@@ -101,7 +107,7 @@ TEST(SetupEnvironment, DeletedExecutableFoundAgainInSetupFolder) {
     EXPECT_EQ(setup.Zirk().ExePath, "");
     EXPECT_FALSE(SearchMissingExecutable(setup.state, kZirkEnvironment));
     EXPECT_EQ(setup.Zirk().ExePath, setup / "ZirkQRX.exe");
-    RefreshEnvironmentStatus(setup.state, kZirkEnvironment);
+    PrepareEnvironmentFolder(setup.state, user, kZirkEnvironment);
     EXPECT_TRUE(FileExists(setup / "Results.qrx"));
     EXPECT_FALSE(FileExists(tools / "loadzirk.dat"));
 }

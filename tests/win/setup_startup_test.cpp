@@ -127,9 +127,12 @@ TEST(SetupStartUp, FailedStepEndsWithTheGuardMessage) {
     const ScratchRoot classes;
     SetupFolder setup;
     const CurrentFolderKept kept;
-    // The results file beside the executable cannot be made where a folder
-    // takes its name.
-    ASSERT_TRUE(CreateDir(setup / "Results.qrx"));
+    // The results file beside the executable (named by the settings, in a
+    // folder of its own) cannot be made where a folder takes its name.
+    TestFolder tools;
+    WriteBytes(tools / "ZirkQRX.exe", "x");
+    ASSERT_TRUE(CreateDir(tools / "Results.qrx"));
+    WriteBytes(setup / "XL.INI", "[EXE files]\r\nZIRK1=" + (tools / "ZirkQRX.exe") + "\r\n");
     ScriptedUser user;
     SetupState state;
     const StartUpView view = StartUp(state, user, setup / "ZIRKSetup.exe", {}, classes.Get());

@@ -1,5 +1,6 @@
 // The working directory under Wine: its four states read from real
-// folders, the binding of a ready one (stamp and shortcut on disk), and the
+// folders without a write, the binding of a ready one (stamp and shortcut
+// on disk), and the
 // results file created and deleted through the engine.
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ std::string Prepare(Folder folder, SetupFolder& setup, const TestFolder& work) {
     return work.Path();
 }
 
-TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
+TEST(SetupWorkDirectory, RefreshClassifiesWithoutWritingAndBindWritesTheReadyFolder) {
     struct Case {
         Folder folder;
         WorkState state;
@@ -70,6 +71,11 @@ TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
         setup.state.WorkDirectory = Prepare(c.folder, setup, work);
         setup.state.SelectedEnvironment = "Zirk Studio";
         const auto resultsBefore = ReadBytes(work / "Results.qrx");
+        // Marked read-only, as a copy from a CD: looking keeps the mark.
+        const bool hasFile = FileExists(work / "Results.qrx");
+        if (hasFile) {
+            ASSERT_TRUE(SetFileAttrs(work / "Results.qrx", FILE_ATTRIBUTE_READONLY));
+        }
 
         const WorkPageView page = RefreshWorkDirectory(setup.state);
         EXPECT_EQ(page.Work.State, c.state);
@@ -77,15 +83,23 @@ TEST(SetupWorkDirectory, RefreshClassifiesAndBindsOnlyAReadyFolder) {
         EXPECT_EQ(page.Work.Shown, c.kept ? work.Path() : "");
         EXPECT_EQ(setup.state.WorkDirectory, c.kept ? work.Path() : "");
         EXPECT_EQ(setup.state.SelectedEnvironment, c.kept ? "Zirk Studio" : "");
-        EXPECT_EQ(FileExists(work / "ZirkQRX.lnk"), c.bound);
         EXPECT_EQ(setup.state.CurrentEnvCode, c.bound ? "ZIRK" : "");
         EXPECT_EQ(setup.state.CurrentEnvNumber, c.bound ? 1 : 0);
+        EXPECT_FALSE(FileExists(work / "ZirkQRX.lnk"));
+        EXPECT_EQ(ReadBytes(work / "Results.qrx"), resultsBefore);
+        if (hasFile) {
+            EXPECT_NE(FileAttributes(work / "Results.qrx").value_or(0) & FILE_ATTRIBUTE_READONLY,
+                      0u);
+        }
         if (c.bound) {
+            BindWorkDirectory(setup.state);
+            EXPECT_TRUE(FileExists(work / "ZirkQRX.lnk"));
             const ResultsHeader header = ReadResultsHeader(work.Path());
             EXPECT_EQ(header.owner, "Ivanov");
             EXPECT_EQ(header.envCode, "ZIRK1");
-        } else {
-            EXPECT_EQ(ReadBytes(work / "Results.qrx"), resultsBefore);
+        }
+        if (hasFile) {
+            ClearReadOnly(work / "Results.qrx");
         }
     }
 }
