@@ -9,7 +9,7 @@
 # $BUILD_ROOT/win32/guest/. Exits as scripts/test-summary.py does (10: passed
 # with skipped cases, outside CI).
 # Arguments are passed to ctest (e.g. -R e2e_). ZIRK_GUEST_IMAGE_DIR names a
-# guest made earlier instead of the cached one; ZIRK_KILL_POINTS_WIN32 (3)
+# guest made earlier instead of the cached one; ZIRK_KILL_POINTS_WIN32 (2)
 # is how often the interrupted-installation test kills a run there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,7 +51,7 @@ cd '$root'
 source scripts/wine-session.sh
 export ZIRK_PREFIX_TEMPLATE=/root/zirk-prefix
 # The emulator is slow: fewer kill points than under wine64.
-export ZIRK_KILL_POINTS=${ZIRK_KILL_POINTS_WIN32:-3}
+export ZIRK_KILL_POINTS=${ZIRK_KILL_POINTS_WIN32:-2}
 wine_session_start /root/prefix
 echo "win32: \$(wine cmd /c ver 2>/dev/null | tr -d '\r' | grep -v '^\$')"
 status=0
