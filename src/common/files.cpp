@@ -89,6 +89,14 @@ bool RemoveFile(std::string_view path) {
     return DeleteFileW(Wide(path).c_str()) != 0;
 }
 
+bool RemoveInternetMark(std::string_view path) {
+    if (DeleteFileW((Wide(path) + L":Zone.Identifier").c_str())) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool CopyFileOver(std::string_view from, std::string_view to) {
     return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
 }

@@ -78,6 +78,11 @@ std::string CurrentDirectory();
 // theirs. The path as given when the system cannot complete it.
 std::string FullPath(std::string_view path);
 
+// Removes the mark that a file came from the internet (its Zone.Identifier
+// stream), which makes the shell warn at every start of a program. True
+// when no mark is left, also when there was none.
+bool RemoveInternetMark(std::string_view path);
+
 // Removes the read-only attribute of a file and keeps the others. Nothing
 // happens when the file does not exist.
 void ClearReadOnly(std::string_view path);

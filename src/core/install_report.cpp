@@ -5,18 +5,34 @@
 namespace zirk {
 namespace {
 
-std::string Paragraph(std::string_view heading, const std::vector<std::string>& paths) {
-    if (paths.empty()) {
+std::string Quoted(const std::string& path) {
+    return '"' + path + '"';
+}
+
+std::string Quoted(const FailedUpdate& update) {
+    std::string text = Quoted(update.path);
+    std::string_view reason = update.reason;
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
+                               reason.back() == '\r' || reason.back() == '\n')) {
+        reason.remove_suffix(1);
+    }
+    if (!reason.empty()) {
+        text += " (" + std::string(reason) + ")";
+    }
+    return text;
+}
+
+template <typename Entry>
+std::string Paragraph(std::string_view heading, const std::vector<Entry>& entries) {
+    if (entries.empty()) {
         return {};
     }
     std::string text(heading);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) {
             text += ", ";
         }
-        text += '"';
-        text += paths[i];
-        text += '"';
+        text += Quoted(entries[i]);
     }
     text += ".\r\n";
     return text;
@@ -42,8 +58,8 @@ std::string GroupFailureText(std::string_view programGroup) {
            ProgramGroupDisplayName(programGroup) + "\".\r\n";
 }
 
-std::string FailedUpdatesParagraph(const std::vector<std::string>& paths) {
-    return Paragraph(std::string("Не удалось обновить следующие файлы: \r\n"), paths);
+std::string FailedUpdatesParagraph(const std::vector<FailedUpdate>& updates) {
+    return Paragraph(std::string("Не удалось обновить следующие файлы: \r\n"), updates);
 }
 
 std::string FailedCreationsParagraph(const std::vector<std::string>& paths) {

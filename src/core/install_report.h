@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/install_journal.h"
@@ -11,9 +12,22 @@
 
 namespace zirk {
 
+// A destination that was not replaced. reason is the system's message when
+// the user can do nothing about it by closing programs (no right to replace
+// the file, a full disk); empty when the user gave the file up at the retry
+// question or there was nothing to put there.
+struct FailedUpdate {
+    std::string path;
+    std::string reason;
+
+    FailedUpdate(std::string path, std::string reason = {})
+        : path(std::move(path)), reason(std::move(reason)) {}
+    bool operator==(const FailedUpdate&) const = default;
+};
+
 // Failures collected while files are placed and shortcuts are made.
 struct InstallFailures {
-    std::vector<std::string> FailedUpdates;    // destinations not replaced
+    std::vector<FailedUpdate> FailedUpdates;   // destinations not replaced
     std::vector<std::string> FailedCreations;  // kept files that could not be created
     std::vector<std::string> FailedLinks;      // shortcut paths without ".lnk"
     bool GroupFailed = false;                  // the Start-menu group was not created
@@ -31,8 +45,10 @@ std::string ProgramGroupDisplayName(std::string_view programGroup);
 // "Не удалось создать программную группу "{group}".\r\n"
 std::string GroupFailureText(std::string_view programGroup);
 
-// heading + "\"p1\", \"p2\"" + ".\r\n"; empty for an empty list.
-std::string FailedUpdatesParagraph(const std::vector<std::string>& paths);
+// heading + "\"p1\", \"p2\"" + ".\r\n"; empty for an empty list. A failed
+// update with a reason reads "\"p1\" (reason)", the reason without its
+// closing full stop.
+std::string FailedUpdatesParagraph(const std::vector<FailedUpdate>& updates);
 std::string FailedCreationsParagraph(const std::vector<std::string>& paths);
 std::string FailedLinksParagraph(const std::vector<std::string>& paths);
 

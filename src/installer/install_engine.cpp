@@ -176,6 +176,10 @@ void InstallEngine::StageSetupProgram() {
         return;
     }
     ClearReadOnly(copy);
+    // The copy took the downloaded kit's internet mark with it; the setup
+    // program is the user's own from now on. A mark that stays costs only
+    // the shell's warning, so a failure here is not the run's.
+    RemoveInternetMark(copy);
 }
 
 bool InstallEngine::ExtractVolume(int volume) {

@@ -151,8 +151,8 @@ private:
     // before it is tried. linkAllowed is false for a file that
     // is then written in place, which a link would share. nullopt when
     // there is no staging folder of the run's own (error 0), or when the
-    // file is in use (error says how); any other failure to write the copy
-    // throws InstallFileError.
+    // file is in use or refused (error says how); any other failure to
+    // write the copy throws InstallFileError.
     std::optional<KeptCopy> KeepOld(const std::string& path, std::uint32_t attributes,
                                     bool linkAllowed, std::uint32_t& error);
     // Undoes KeepOld after the file could not be replaced.
@@ -186,9 +186,13 @@ std::string StagingFolderFor(std::string_view installDir);
 std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
                                                   const InstallerFolders& folders);
 
-// The error says that a file is in use or access to it is denied: what
-// closing programs may cure, so the user is asked to retry.
+// The error says that a file is in use (shared, locked or mapped by a
+// program): what closing programs may cure, so the user is asked to retry.
 bool IsInUseError(std::uint32_t code);
+// The file at path, which an operation failed on with error, is held by a
+// running program rather than closed to the user: an in-use error, or
+// access denied where a look at the file shows that a program holds it.
+bool IsHeldByAProgram(const std::string& path, std::uint32_t error);
 
 // The first part of a stored name is in ExcludedTopDirs. folder is the
 // stored name's folder part; only the text before its first backslash counts.

@@ -87,9 +87,19 @@ void ReadInstallerSettings(InstallParams& params, const std::string& iniPath,
     ApplyInstallerSettings(params, read, programFilesDir);
 }
 
+// A 32-bit installer on 64-bit Windows reaches System32 only through the
+// file system redirector, which sends its writes to SysWOW64; the 64-bit
+// shell that starts the uninstaller from its shortcut looks in the real
+// System32. Naming SysWOW64 itself, the installer puts its system files
+// where the shortcuts will find them.
 std::string SystemDir() {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64)) {
+        wow64 = FALSE;
+    }
     wchar_t buffer[300] = {};
-    const UINT length = GetSystemDirectoryW(buffer, 300);
+    const UINT length =
+        wow64 ? GetSystemWow64DirectoryW(buffer, 300) : GetSystemDirectoryW(buffer, 300);
     if (length == 0 || length >= 300) {
         return std::string();
     }

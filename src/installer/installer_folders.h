@@ -40,8 +40,9 @@ std::string DetectProgramFilesDir(const ProgramFilesProbe& probe = SystemProgram
 void ReadInstallerSettings(InstallParams& params, const std::string& iniPath,
                            std::string_view programFilesDir);
 
-// The system folder; the current user's Start-menu Programs and desktop
-// folders (empty when the shell cannot name them).
+// The system folder, SysWOW64 for the 32-bit build on 64-bit Windows; the
+// current user's Start-menu Programs and desktop folders (empty when the
+// shell cannot name them).
 std::string SystemDir();
 std::string ProgramsMenuDir();
 std::string DesktopDir();

@@ -223,15 +223,19 @@ void TInstF1::Button4Click() {
         return;
     }
     bool made = false;
+    std::uint32_t reason = 0;
     try {
         made = journal_->MakeFolders(installDir);
-    } catch (const InstallFileError&) {
+        reason = made ? 0 : GetLastError();
+    } catch (const InstallFileError& error) {
         // The journal could not announce the folder, which was not made.
+        reason = error.Code();
     }
     if (!made) {
         AbandonRun();
-        MessageDlg(std::string("Невозможно создать каталог \"") + installDir +
-                       std::string("\".\r\nВыберите другой каталог для установки ") + kindGen + ".",
+        MessageDlg(std::string("Невозможно создать каталог \"") + installDir + "\".\r\n" +
+                       SystemMessage(reason) +
+                       std::string("\r\nВыберите другой каталог для установки ") + kindGen + ".",
                    mtError, mbOK);
         return;
     }

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "common/files.h"
+#include "common/handles.h"
 #include "common/win32.h"
+#include "common/win32_error.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "installer/install_engine.h"
@@ -33,11 +35,35 @@ bool PresentIsAsNew(const std::string& staged, const std::string& destination) {
     return stagedTime && existingTime && *stagedTime <= *existingTime;
 }
 
+// The old file cannot be moved from its place: held, or refused.
+bool BlocksReplacement(std::uint32_t code) {
+    return IsInUseError(code) || code == ERROR_ACCESS_DENIED;
+}
+
 }  // namespace
 
 bool IsInUseError(std::uint32_t code) {
     return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-           code == ERROR_ACCESS_DENIED || code == ERROR_USER_MAPPED_FILE;
+           code == ERROR_USER_MAPPED_FILE;
+}
+
+bool IsHeldByAProgram(const std::string& path, std::uint32_t error) {
+    if (IsInUseError(error)) {
+        return true;
+    }
+    if (error != ERROR_ACCESS_DENIED) {
+        return false;
+    }
+    // Access denied comes for a running program's file, and for one held
+    // open without the sharing a replacement needs, as well as for a file
+    // the user has no right to replace. Opened for writing and deleting with
+    // every kind of sharing allowed, only a held file gives a sharing
+    // violation (the user's rights are checked first); nothing is written
+    // or deleted through the handle.
+    const UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    return !file && IsInUseError(GetLastError());
 }
 
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs) {
@@ -138,8 +164,9 @@ void InstallEngine::MakeFolderOf(const std::string& destination) {
 
 // True when the staged file took the destination's place; false when there
 // was nothing to place, it could not be put there, or the user gave the
-// file up (all listed). The user is asked only when an old file is in use
-// or refused: for anything else asking again would never help. The system
+// file up (all listed). The user is asked only when a program holds the old
+// file: for anything else (no right to replace it, among others) asking
+// again would never help, and the report says why instead. The system
 // folder is not the product's: its files stay out of the uninstall log,
 // but their old versions are kept for a rollback like any other.
 bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& destination,
@@ -155,8 +182,10 @@ bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& 
         const bool oldFile = existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
         std::optional<KeptCopy> old;
         std::uint32_t error = 0;
+        bool held = false;
         if (oldFile) {
             old = KeepOld(destination, *existing, true, error);
+            held = error != 0 && IsHeldByAProgram(destination, error);
         }
         if (error == 0) {
             if (oldFile) {
@@ -173,14 +202,20 @@ bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& 
                 journal_.Done(placed);
                 return true;
             }
+            // Asked while the old file's read-only mark is off, which would
+            // refuse the look for itself.
+            held = oldFile && IsHeldByAProgram(destination, error);
             if (old) {
                 PutBack(*old, destination);
             } else if (oldFile) {
                 SetFileAttrs(destination, *existing);
             }
         }
-        if (!oldFile || !IsInUseError(error) || !ui_.AskRetry(RetryQuestion(destination))) {
-            state_.Failures.FailedUpdates.push_back(destination);
+        if (!held || !ui_.AskRetry(RetryQuestion(destination))) {
+            // Only what no closing of programs cures is worth its reason;
+            // a file given up at the question is known to be in use.
+            std::string reason = oldFile && !held ? SystemMessage(error) : std::string();
+            state_.Failures.FailedUpdates.push_back({destination, std::move(reason)});
             RemoveFile(staged);
             return false;
         }
@@ -243,7 +278,8 @@ std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uin
         return kept;
     }
     error = GetLastError();
-    if (IsInUseError(error)) {
+    if (BlocksReplacement(error)) {
+        // A copy would not help: the file cannot give up its place.
         return std::nullopt;
     }
     const std::uint32_t copying = announce(KeepMethod::Copy);
@@ -256,7 +292,7 @@ std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uin
     }
     error = GetLastError();
     DeleteFileW(to.c_str());
-    if (IsInUseError(error)) {
+    if (BlocksReplacement(error)) {
         return std::nullopt;
     }
     // A copy that does not fit: the run cannot keep what it replaces.

@@ -177,7 +177,12 @@ bool RunJournal::MakeFolders(const std::string& folder) {
             return false;
         }
     }
-    return DirectoryExists(folder);
+    if (!DirectoryExists(folder)) {
+        // A file of that name: what making the folder would have said.
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return false;
+    }
+    return true;
 }
 
 void RunJournal::LogLine(std::string line) {

@@ -63,7 +63,7 @@ TEST(CompletionReport, NoGroupSentenceWithoutStartMenuLinks) {
     EXPECT_EQ(BuildCompletionReport(p, {}, false).Text,
               std::string("Установка системы Zirk Studio успешно завершена."));
     InstallFailures f;
-    f.FailedUpdates = {"C:\\ZIRK\\a.txt"};
+    f.FailedUpdates = {{"C:\\ZIRK\\a.txt"}};
     EXPECT_EQ(
         BuildCompletionReport(p, f, false).Text,
         std::string("Установка системы Zirk Studio завершена.\r\nНе удалось обновить следующие "
@@ -93,7 +93,7 @@ TEST(CompletionReport, OneFailedUpdateAlwaysShownNeverRunsSetup) {
 TEST(CompletionReport, AllParagraphsInOrder) {
     const InstallParams p = Product();
     InstallFailures f;
-    f.FailedUpdates = {"U1", "U2"};
+    f.FailedUpdates = {{"U1"}, {"U2"}};
     f.FailedCreations = {"C:\\ZIRK\\XL.INI"};
     f.FailedLinks = {"C:\\Desktop\\Zirk Studio", "C:\\ZIRK\\UNINST\\ZIRKUninstall"};
     EXPECT_EQ(
@@ -104,6 +104,25 @@ TEST(CompletionReport, AllParagraphsInOrder) {
                         "Не удалось создать следующие ярлыки: \r\n\"C:\\Desktop\\Zirk Studio\", "
                         "\"C:\\ZIRK\\UNINST\\ZIRKUninstall\".\r\n") +
             kClosing);
+}
+
+// A file the user may not replace carries the system's reason; the others
+// read as they always have.
+TEST(CompletionReport, FailedUpdateWithItsReason) {
+    InstallParams p = Product();
+    p.StartMenuLinks = false;
+    InstallFailures f;
+    f.FailedUpdates = {{"C:\\ZIRK\\a.txt", std::string("Доступ запрещён.")},
+                       {"C:\\ZIRK\\b.txt"},
+                       {"C:\\ZIRK\\c.txt", std::string("Недостаточно места на диске. \r\n")}};
+    EXPECT_EQ(BuildCompletionReport(p, f, true).Text,
+              std::string("Установка системы Zirk Studio завершена.\r\nНе удалось обновить "
+                          "следующие файлы: \r\n\"C:\\ZIRK\\a.txt\" (Доступ запрещён), "
+                          "\"C:\\ZIRK\\b.txt\", \"C:\\ZIRK\\c.txt\" (Недостаточно места на "
+                          "диске).\r\n") +
+                  kClosing);
+    EXPECT_EQ(FailedUpdatesParagraph({{"x", "."}}),
+              std::string("Не удалось обновить следующие файлы: \r\n\"x\".\r\n"));
 }
 
 TEST(CompletionReport, GroupFailureReplacesTheShortcutList) {

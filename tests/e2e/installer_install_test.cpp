@@ -7,6 +7,7 @@
 #include "../helpers/classes_keys.h"
 #include "../helpers/file_hold.h"
 #include "common/ini.h"
+#include "common/win32_error.h"
 #include "core/path_limits.h"
 #include "installer_ui_support.h"
 
@@ -56,8 +57,9 @@ TEST(InstallerInstall, FailedChecksNameTheFolderAndLeaveTheWindowForAnotherTry) 
     const std::string nowhere = std::string(1, letter) + ":\\nowhere\\ZIRK";
     drv::Dialog box = InstallTo(process, title, nowhere + "\\");
     EXPECT_EQ(box.title, std::string("Ошибка"));
-    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere +
-                            std::string("\".\r\nВыберите другой каталог для установки системы."));
+    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere + "\".\r\n" +
+                            SystemMessage(ERROR_PATH_NOT_FOUND) +
+                            std::string("\r\nВыберите другой каталог для установки системы."));
     drv::Click(drv::FindButton(box.window, "OK"));
     drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
 
@@ -88,8 +90,9 @@ TEST(InstallerInstall, AutoRunWithAFailedCheckShowsItsBoxAndWaits) {
 
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs);
     EXPECT_EQ(box.title, std::string("Ошибка"));
-    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere +
-                            std::string("\".\r\nВыберите другой каталог для установки системы."));
+    EXPECT_EQ(box.text, std::string("Невозможно создать каталог \"") + nowhere + "\".\r\n" +
+                            SystemMessage(ERROR_PATH_NOT_FOUND) +
+                            std::string("\r\nВыберите другой каталог для установки системы."));
     EXPECT_EQ(drv::FindTopWindow(process.Id(), "TInstF3"), nullptr);
     drv::Screenshot(box.window, drv::ShotPath("installer_autorun_check_failed"));
     drv::Click(drv::FindButton(box.window, "OK"));

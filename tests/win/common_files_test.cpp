@@ -298,6 +298,31 @@ TEST(Files, FileHeldByAnotherProgram) {
     }
 }
 
+// The mark is a stream of the file on Windows; Wine keeps a stream as a
+// file of the stream's full name beside it, which the same call removes.
+// What the test shows there: the name the call gives the system, that the
+// program itself stays, and that a file without a mark is no failure.
+TEST(Files, InternetMarkIsRemovedAndTheProgramStays) {
+    TestFolder dir;
+    const std::string program = dir / std::string("ZIRKSetup.exe");
+    WriteFile(program);
+    const std::wstring mark = Wide(program) + L":Zone.Identifier";
+    {
+        UniqueHandle stream(CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(stream);
+        const char zone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(stream.Get(), zone, sizeof zone - 1, &written, nullptr));
+    }
+    ASSERT_NE(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_TRUE(RemoveInternetMark(program));
+    EXPECT_EQ(GetFileAttributesW(mark.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(FileExists(program));
+    EXPECT_TRUE(RemoveInternetMark(program));  // none left: nothing to do
+}
+
 TEST(Files, ForceDirectoriesCreatesMissingParents) {
     TestFolder dir;
     EXPECT_TRUE(ForceDirectories(dir / "a\\b\\c"));

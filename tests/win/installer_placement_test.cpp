@@ -25,8 +25,10 @@ using testing::ReadBytes;
 using testing::SetWriteTime;
 using testing::WriteBytes;
 
-std::vector<std::string> Listed(std::initializer_list<std::string> paths) {
-    return paths;
+// Failed updates without a reason: given up at the question, or nothing
+// that an old file's rights could explain.
+std::vector<FailedUpdate> Listed(std::initializer_list<std::string> paths) {
+    return {paths.begin(), paths.end()};
 }
 
 constexpr std::uint64_t kDay = 24ull * 3600 * 10'000'000;
@@ -151,9 +153,12 @@ TEST(PlaceFile, EntryPredicates) {
 // A file held open by another process, as a running program holds its files.
 class Holder {
 public:
-    Holder(const std::string& path, const char* mode) : path_(path) {
-        std::wstring command = L"\"" + Wide(testing::TestBinPath("file_holder.exe")) + L"\" \"" +
-                               Wide(path) + L"\" " + Wide(mode) + L" 60";
+    // program: file_holder.exe, or a copy of it under another name.
+    Holder(const std::string& path, const char* mode,
+           const std::string& program = testing::TestBinPath("file_holder.exe"))
+        : path_(path) {
+        std::wstring command =
+            L"\"" + Wide(program) + L"\" \"" + Wide(path) + L"\" " + Wide(mode) + L" 60";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -233,6 +238,27 @@ TEST(PlaceFile, HeldFileIgnoreKeepsTheOldFile) {
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates, Listed({destination}));
     EXPECT_TRUE(JournalLogLines(box.journal->Records()).empty());
     EXPECT_TRUE(PlacedFiles(*box.journal).empty());
+}
+
+// Windows refuses to replace a running program's file with "access denied",
+// as it refuses a file the user may not change; the running program is
+// asked about, and its file replaced once the program has ended.
+TEST(PlaceFile, RunningProgramIsAskedAboutAndReplacedWhenItEnds) {
+    PlacementSandbox box;
+    box.engine->State().StagingCreated = true;
+    const std::string destination = box.Inst("tool.exe");
+    ASSERT_TRUE(CopyFileOver(testing::TestBinPath("file_holder.exe"), destination));
+    box.Stage("tool.exe", "new tool");
+    WriteBytes(box.Inst("hold.txt"), "held by the running tool");
+    Holder running(box.Inst("hold.txt"), "read", destination);
+    box.ui.answers.push_back({true, nullptr});                     // still running
+    box.ui.answers.push_back({true, [&] { running.Release(); }});  // ended, then Повтор
+    box.engine->PlaceFile("tool.exe");
+
+    ASSERT_EQ(box.ui.questions.size(), 2u);
+    EXPECT_EQ(box.ui.questions[0], ExpectedQuestion(destination));
+    EXPECT_EQ(ReadBytes(destination), "new tool");
+    EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
 }
 
 // Failures that no closing of programs can cure: listed at once, without
@@ -397,7 +423,8 @@ TEST(PlaceFile, DamagedEntriesAreListedUnlessPlacementWouldSkipThem) {
 
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates,
               Listed({box.Inst("readme.txt"), box.Sys("new.dll")}));
-    EXPECT_EQ(box.engine->State().Failures.FailedCreations, Listed({box.Inst("ZIRK.INI")}));
+    EXPECT_EQ(box.engine->State().Failures.FailedCreations,
+              std::vector<std::string>{box.Inst("ZIRK.INI")});
     EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
 }
 

@@ -475,7 +475,7 @@ TEST(InstallRun, SetupCopyThatFailsIsListedAndNotStarted) {
 
     ASSERT_TRUE(box.engine->State().Finished);
     EXPECT_EQ(box.engine->State().Failures.FailedUpdates,
-              std::vector<std::string>{box.Inst("ZIRKSetup.exe")});
+              std::vector<FailedUpdate>{box.Inst("ZIRKSetup.exe")});
     EXPECT_NE(box.engine->State().ReportText.find(
                   std::string("Не удалось обновить следующие файлы: \r\n\"") +
                   box.Inst("ZIRKSetup.exe") + "\"."),

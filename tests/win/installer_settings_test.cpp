@@ -6,8 +6,10 @@
 
 #include "common/files.h"
 #include "core/install_params.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "installer/installer_folders.h"
+#include "../helpers/installer_sandbox.h"
 #include "../helpers/scripted_fakes.h"
 #include "../helpers/test_files.h"
 #include "../helpers/program_files.h"
@@ -218,14 +220,70 @@ TEST(DetectProgramFilesDir, RealRegistryAndDrives) {
     EXPECT_TRUE(EqualsNoCase(DetectProgramFilesDir(scanOnly), "C:\\Program Files"));
 }
 
+bool RunsUnderWow64() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 TEST(InstallerFolders, SystemLocations) {
     const std::string system = SystemDir();
-    EXPECT_TRUE(EqualsNoCase(system.substr(system.size() - 9), "\\system32")) << system;
+    const std::string expected = RunsUnderWow64() ? "\\syswow64" : "\\system32";
+    EXPECT_TRUE(EqualsNoCase(system.substr(system.size() - 9), expected)) << system;
     EXPECT_TRUE(DirectoryExists(system));
     for (const std::string& folder : {ProgramsMenuDir(), DesktopDir()}) {
         EXPECT_FALSE(folder.empty());
         EXPECT_NE(folder.back(), '\\');
     }
+}
+
+// The file system as a 64-bit program sees it (the shell that starts a
+// shortcut's target): for a 32-bit program on 64-bit Windows, without the
+// redirector; elsewhere nothing changes.
+class NativeFileSystemView {
+public:
+    NativeFileSystemView() {
+        if (RunsUnderWow64() && !Wow64DisableWow64FsRedirection(&state_)) {
+            throw std::runtime_error("the file system redirector cannot be turned off");
+        }
+    }
+    NativeFileSystemView(const NativeFileSystemView&) = delete;
+    NativeFileSystemView& operator=(const NativeFileSystemView&) = delete;
+    ~NativeFileSystemView() {
+        if (state_ != nullptr) {
+            Wow64RevertWow64FsRedirection(state_);
+        }
+    }
+
+private:
+    void* state_ = nullptr;
+};
+
+// A file that placement puts into the system folder is where the uninstall
+// shortcuts name it, for the shell of 64-bit Windows too.
+TEST(InstallerFolders, UninstallShortcutsNameTheFolderSystemFilesGoTo) {
+    testing::InstallerSandbox box;
+    box.folders.SystemDir = SystemDir();
+    FillProductParams(box.params, box.folders, "setup.exe");
+    box.engine->State().StagingDir = box.Inst("TEMP");
+    const std::string name = "zirk-probe-" + std::to_string(GetCurrentProcessId()) + ".exe";
+    ForceDirectories(box.Inst("TEMP\\SYSTEM"));
+    testing::WriteBytes(box.Inst("TEMP\\SYSTEM\\" + name), "probe");
+    box.engine->PlaceFile("SYSTEM\\" + name);
+
+    ASSERT_GE(box.params.LinkTable.size(), 2u);
+    for (int row = 0; row < 2; ++row) {
+        const std::string& target = box.params.LinkTable[row].Target;
+        ASSERT_TRUE(EqualsNoCase(FileNameOf(target), "remzap.exe")) << target;
+        const std::string probe = FolderOf(target) + "\\" + name;
+        bool seen = false;
+        {
+            const NativeFileSystemView native;
+            seen = FileExists(probe);
+        }
+        EXPECT_TRUE(seen) << probe;
+    }
+    EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
+    RemoveFile(box.Sys(name));
 }
 
 }  // namespace
