@@ -16,5 +16,8 @@ inline constexpr int kExitRolledBack = 2;
 inline constexpr int kExitDataMissing = 3;
 // The setup program's start-up guard ended it.
 inline constexpr int kExitSetupStartFailed = 4;
+// The installer's command line holds an argument it does not know, or its
+// log cannot be made: nothing installed.
+inline constexpr int kExitBadCommandLine = 5;
 
 }  // namespace zirk

@@ -42,6 +42,8 @@ void InstallEngine::Report() {
     state_.ReportText = report.Text;
     if (report.Show) {
         ui_.ShowMessage(MessageKind::Information, report.Text);
+    } else {
+        ui_.Log(report.Text);
     }
     if (report.RunPostInstall) {
         starter_(params_.PostInstallFile, params_.PostInstallParams, params_.PostInstallDir);
@@ -90,9 +92,11 @@ void InstallEngine::MakeShortcuts() {
                 made = CreateShellLink(link.Target, link.Params, link.WorkDir, linkFile);
                 if (made) {
                     journal_.Done(placed);
+                    ui_.Log("Ярлык создан: " + linkFile);
                 }
             }
             if (!made) {
+                ui_.Log("Ярлык не создан: " + linkFile);
                 state_.Failures.FailedLinks.push_back(path);
                 if (old) {
                     PutBack(*old, linkFile);
@@ -137,6 +141,7 @@ void InstallEngine::WriteUninstallLog() {
         throw InstallFileError(path, error.Code());
     }
     journal_.Done(placed);
+    ui_.Log("Журнал удаления записан: " + path);
 }
 
 }  // namespace zirk

@@ -183,7 +183,9 @@ void InstallEngine::StageSetupProgram() {
 }
 
 bool InstallEngine::ExtractVolume(int volume) {
-    VolumeSource source(VolumePath(folders_.SourceDir, params_.DataFileName, volume));
+    const std::string path = VolumePath(folders_.SourceDir, params_.DataFileName, volume);
+    ui_.Log("Чтение тома " + path);
+    VolumeSource source(path);
     ZipReader reader(source);
     StagingSink sink(*this, ui_, reader.EntryCount(), volume == params_.VolumeCount, volume,
                      state_.ProgressMaximum);
@@ -198,6 +200,7 @@ void InstallEngine::AbortInstallation() {
 void InstallEngine::EndWithoutInstalling(const std::string& message) {
     ui_.ShowMessage(MessageKind::Error, message);
     RollBack();
+    ui_.Log("Установка отменена, сделанные ею изменения возвращены.");
 }
 
 void InstallEngine::RollBack() {

@@ -44,6 +44,8 @@ public:
     virtual void HideWindow() = 0;
     // Asks the application to end; the run returns afterwards.
     virtual void Terminate() = 0;
+    // A line of the administrator's log of the run (/LOG); nothing by default.
+    virtual void Log(const std::string& /*line*/) {}
 };
 
 // Starts the post-installation program (file, parameters, working folder).

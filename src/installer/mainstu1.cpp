@@ -1,11 +1,14 @@
 #include "installer/mainstu1.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/win32_error.h"
 #include "core/exit_codes.h"
+#include "core/installer_command_line.h"
 #include "core/path_macros.h"
 #include "core/paths.h"
 #include "core/text.h"
@@ -31,6 +34,9 @@ TInstF1::TInstF1() : Form(kTInstF1Layout) {
 }
 
 void TInstF1::FormCreate() {
+    if (!ReadCommandLine()) {
+        return;
+    }
     // Before anything is offered: the disk as it was before a run that
     // did not end.
     RecoverInterruptedRuns();
@@ -76,16 +82,116 @@ void TInstF1::FormCreate() {
     if (!params_.IniInstallDir.empty()) {
         Edit1.SetText(params_.IniInstallDir);
     }
+    // The command line wins over the settings file.
+    if (commandLine_.destination) {
+        Edit1.SetText(ExpandProgramFilesDir(*commandLine_.destination, folders_.ProgramFilesDir));
+    }
+    if (commandLine_.runSetup) {
+        params_.RunSetup = true;
+    }
+    if (commandLine_.Unattended()) {
+        // No title window, no components to choose, no setup program
+        // unless asked: the run starts at once.
+        params_.SelectDialog = false;
+        params_.RunSetup = commandLine_.runSetup;
+        App().SetShowMainForm(false);
+        Timer1.SetEnabled(true);
+    }
+    log_.Line("Каталог установки: " + Edit1.Text());
+}
+
+TInstF1::~TInstF1() {
+    SetMessageAnswerer(nullptr);
+    log_.Line("Код завершения: " + std::to_string(App().ExitCode()));
+}
+
+bool TInstF1::ReadCommandLine() {
+    std::vector<std::string> args;
+    int count = 0;
+    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) {
+            args.push_back(Narrow(argv[i]));
+        }
+        LocalFree(argv);
+    }
+    commandLine_ = ParseInstallerCommandLine(args);
+    if (commandLine_.log) {
+        const std::string path =
+            commandLine_.logFile.empty() ? DefaultLogPath() : FullPath(commandLine_.logFile);
+        try {
+            log_ = InstallLog(path);
+        } catch (const Win32Error& error) {
+            if (!commandLine_.Unattended()) {
+                MessageDlg(
+                    std::string("Невозможно создать файл \"") + path + "\".\r\n" + error.what(),
+                    mtError, mbOK);
+            }
+            App().SetExitCode(kExitBadCommandLine);
+            App().Terminate();
+            return false;
+        }
+        std::string given;
+        for (const std::string& arg : args) {
+            given += (given.empty() ? "" : " ") + arg;
+        }
+        log_.Line("Программа установки " + GetModuleFilePath() + ", параметры: " + given);
+    }
+    if (commandLine_.Unattended()) {
+        // Nobody is there to answer: each box is answered here and goes
+        // to the log.
+        SetMessageAnswerer([this](std::string_view text, MsgDlgType, unsigned buttons) {
+            return AnswerUnattended(text, buttons);
+        });
+    }
+    if (!commandLine_.unknown.empty()) {
+        Tell(UnknownArgumentText(commandLine_.unknown.front()), mtError, mbOK);
+        App().SetExitCode(kExitBadCommandLine);
+        App().Terminate();
+        return false;
+    }
+    if (commandLine_.help) {
+        Tell(InstallerHelpText(FileNameOf(GetModuleFilePath())), mtInformation, mbOK);
+        App().Terminate();
+        return false;
+    }
+    return true;
+}
+
+ModalResult TInstF1::Tell(const std::string& text, MsgDlgType type, unsigned buttons) {
+    log_.Line(text);
+    return MessageDlg(text, type, buttons);
+}
+
+ModalResult TInstF1::AnswerUnattended(std::string_view text, unsigned buttons) {
+    if (buttons & mbRetry) {
+        // A file in use: tried again a few times, a while apart, then
+        // given up and listed as failed.
+        int& tries = retries_[std::string(text)];
+        if (++tries <= kUnattendedRetries) {
+            log_.Line("Повтор через " + std::to_string(kUnattendedRetryPauseMs / 1000) + " с.");
+            const ULONGLONG until = GetTickCount64() + kUnattendedRetryPauseMs;
+            while (GetTickCount64() < until && !App().Terminated()) {
+                App().ProcessMessages();
+                Sleep(50);
+            }
+            return ModalResult::Retry;
+        }
+        return ModalResult::Ignore;
+    }
+    if (buttons & mbYes) {
+        return ModalResult::Yes;
+    }
+    return ModalResult::OK;
 }
 
 bool TInstF1::CheckVolumes() {
     for (int volume = 1; volume <= params_.VolumeCount; ++volume) {
         const std::string name = VolumeFileName(params_.DataFileName, volume);
         if (!FileExists(folders_.SourceDir + "\\" + name)) {
-            MessageDlg(std::string("Не найден файл ") + name +
-                           std::string(".\r\nВыполнить установку ") + params_.ProductKindGen + " " +
-                           params_.ProductName + std::string(" невозможно."),
-                       mtError, mbOK);
+            Tell(std::string("Не найден файл ") + name + std::string(".\r\nВыполнить установку ") +
+                     params_.ProductKindGen + " " + params_.ProductName +
+                     std::string(" невозможно."),
+                 mtError, mbOK);
             Minimize();
             App().SetExitCode(kExitDataMissing);
             App().Terminate();
@@ -120,6 +226,12 @@ void TInstF1::FormShow() {
 void TInstF1::Timer1Timer() {
     Timer1.SetEnabled(false);
     Button4.Click();
+    // Unattended, a run that did not start (its reason is in the log) must
+    // not leave a program behind without a window.
+    if (commandLine_.Unattended() && !App().Terminated()) {
+        App().SetExitCode(kExitRolledBack);
+        App().Terminate();
+    }
 }
 
 void TInstF1::FormKeyDown(unsigned short& key, unsigned /*shift*/) {
@@ -142,9 +254,9 @@ void TInstF1::FormKeyPress(char& key) {
 }
 
 bool TInstF1::FormCloseQuery() {
-    return MessageDlg(std::string("Вы хотите выйти из программы,\r\nне выполнив установку ") +
-                          params_.ProductKindGen + "?",
-                      mtConfirmation, mbYes | mbNo) == ModalResult::Yes;
+    return Tell(std::string("Вы хотите выйти из программы,\r\nне выполнив установку ") +
+                    params_.ProductKindGen + "?",
+                mtConfirmation, mbYes | mbNo) == ModalResult::Yes;
 }
 
 void TInstF1::FormClose(CloseAction& /*action*/) {
@@ -187,39 +299,38 @@ bool TInstF1::IsFolderWritable(std::string_view folder) {
 void TInstF1::Button4Click() {
     const std::string& kindGen = params_.ProductKindGen;
     if (!params_.OldVersionMarker.empty() && DirectoryExists(params_.OldVersionMarker)) {
-        MessageDlg(params_.OldVersionMessage, mtWarning, mbOK);
+        Tell(params_.OldVersionMessage, mtWarning, mbOK);
         return;
     }
     folders_.InstallDir = RemoveTrailingBackslash(Edit1.Text());
     const std::string& installDir = folders_.InstallDir;
     for (const std::string& required : params_.RequiredFiles) {
         if (!FileExists(installDir + "\\" + required)) {
-            MessageDlg(ExpandInstallDir(params_.BaseVersionMessage, installDir), mtError, mbOK);
+            Tell(ExpandInstallDir(params_.BaseVersionMessage, installDir), mtError, mbOK);
             return;
         }
     }
     // Said before anything is written, rather than by a rollback half way.
     if (const auto tooLong = PathBeyondSystemLimits(params_, folders_)) {
-        MessageDlg(std::string("Путь \"") + *tooLong +
-                       "\" длиннее, чем допускает Windows.\r\nВыберите для установки " + kindGen +
-                       " каталог с более коротким путём.",
-                   mtError, mbOK);
+        Tell(std::string("Путь \"") + *tooLong +
+                 "\" длиннее, чем допускает Windows.\r\nВыберите для установки " + kindGen +
+                 " каталог с более коротким путём.",
+             mtError, mbOK);
         return;
     }
     if (installDir.empty()) {
-        MessageDlg(std::string("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
-                               "установки ") +
-                       kindGen + ".",
-                   mtError, mbOK);
+        Tell(std::string("Невозможно создать каталог \"\".\r\nВыберите другой каталог для "
+                         "установки ") +
+                 kindGen + ".",
+             mtError, mbOK);
         return;
     }
     try {
         journal_ = std::make_unique<RunJournal>(installDir);
     } catch (const InstallFileError& error) {
-        MessageDlg(std::string("Ошибка при записи файла \"") + error.Path() + "\".\r\n" +
-                       SystemMessage(error.Code()) +
-                       std::string("\r\nПродолжение установки невозможно."),
-                   mtError, mbOK);
+        Tell(std::string("Ошибка при записи файла \"") + error.Path() + "\".\r\n" +
+                 SystemMessage(error.Code()) + std::string("\r\nПродолжение установки невозможно."),
+             mtError, mbOK);
         return;
     }
     bool made = false;
@@ -233,19 +344,18 @@ void TInstF1::Button4Click() {
     }
     if (!made) {
         AbandonRun();
-        MessageDlg(std::string("Невозможно создать каталог \"") + installDir + "\".\r\n" +
-                       SystemMessage(reason) +
-                       std::string("\r\nВыберите другой каталог для установки ") + kindGen + ".",
-                   mtError, mbOK);
+        Tell(std::string("Невозможно создать каталог \"") + installDir + "\".\r\n" +
+                 SystemMessage(reason) + std::string("\r\nВыберите другой каталог для установки ") +
+                 kindGen + ".",
+             mtError, mbOK);
         return;
     }
     if (!IsFolderWritable(installDir)) {
         AbandonRun();
-        MessageDlg(
-            std::string("Каталог \"") + installDir +
-                std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
-                kindGen + ".",
-            mtError, mbOK);
+        Tell(std::string("Каталог \"") + installDir +
+                 std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки ") +
+                 kindGen + ".",
+             mtError, mbOK);
         return;
     }
     auto* selection = App().FindForm<TInstF4>();
@@ -261,8 +371,12 @@ void TInstF1::Button4Click() {
     }
     params_.ExcludedTopDirs = BuildExcludedTopDirs(params_, selection->Checks());
 
-    progress->Prepare(*this, params_, folders_, *journal_);
-    progress->ShowModal();
+    progress->Prepare(*this, params_, folders_, *journal_, log_);
+    if (commandLine_.quietness == Quietness::VerySilent) {
+        progress->RunUnseen();
+    } else {
+        progress->ShowModal();
+    }
 }
 
 void TInstF1::AbandonRun() {
@@ -274,8 +388,8 @@ void TInstF1::AbandonRun() {
 
 void TInstF1::RecoverInterruptedRuns() {
     for (const RecoveredRun& run : zirk::RecoverInterruptedRuns()) {
-        MessageDlg(InterruptedRunText(run.destination, run.outcome),
-                   run.outcome.Complete() ? mtInformation : mtWarning, mbOK);
+        Tell(InterruptedRunText(run.destination, run.outcome),
+             run.outcome.Complete() ? mtInformation : mtWarning, mbOK);
     }
 }
 

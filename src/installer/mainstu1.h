@@ -4,20 +4,29 @@
 // and creates the companion windows.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/install_params.h"
+#include "core/installer_command_line.h"
+#include "installer/install_log.h"
 #include "installer/run_journal.h"
+#include "ui/message_dialog.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
 namespace zirk {
 
+// An unattended run tries a file in use this often, this far apart.
+inline constexpr int kUnattendedRetries = 3;
+inline constexpr int kUnattendedRetryPauseMs = 2000;
+
 class TInstF1 : public Form {
 public:
     TInstF1();
+    ~TInstF1() override;
 
     Label Label1{*this, "Label1"};  // title
     Label Label2{*this, "Label2"};  // the title's shadow
@@ -55,6 +64,13 @@ private:
     void DocumentButtonClick(const Button& button);
     void Button4Click();
     bool CheckVolumes();
+    // Reads the command line; false when the program ends at once (help,
+    // an unknown argument, a log that cannot be made).
+    bool ReadCommandLine();
+    // A message box of the title window, also written to the log.
+    ModalResult Tell(const std::string& text, MsgDlgType type, unsigned buttons);
+    // The answer of an unattended run to a box nobody sees.
+    ModalResult AnswerUnattended(std::string_view text, unsigned buttons);
     // Undoes interrupted runs found at start, and says so.
     void RecoverInterruptedRuns();
     // The folders made for a run that then does not start go again.
@@ -65,6 +81,9 @@ private:
     InstallerFolders folders_;
     // The run's journal, begun before the destination is made.
     std::unique_ptr<RunJournal> journal_;
+    InstallerCommandLine commandLine_;
+    InstallLog log_;
+    std::map<std::string, int> retries_;  // of each retry question, unattended
 };
 
 }  // namespace zirk

@@ -12,7 +12,7 @@ namespace zirk {
 TInstF3::TInstF3() : Form(kTInstF3Layout) {}
 
 void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
-                      RunJournal& journal) {
+                      RunJournal& journal, InstallLog& log) {
     SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
     ProgressBar1.SetBounds(Scale(5), ProgressBar1.Top(), title.Width() - Scale(10),
                            ProgressBar1.Height());
@@ -20,6 +20,7 @@ void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders
     params_ = &params;
     folders_ = &folders;
     journal_ = &journal;
+    log_ = &log;
 }
 
 void TInstF3::FormShow() {
@@ -27,10 +28,22 @@ void TInstF3::FormShow() {
 }
 
 void TInstF3::FormActivate() {
-    if (!runPending_ || params_ == nullptr || folders_ == nullptr || journal_ == nullptr) {
+    if (!runPending_) {
         return;
     }
     runPending_ = false;
+    RunInstallation();
+}
+
+void TInstF3::RunUnseen() {
+    runPending_ = false;
+    RunInstallation();
+}
+
+void TInstF3::RunInstallation() {
+    if (params_ == nullptr || folders_ == nullptr || journal_ == nullptr) {
+        return;
+    }
     InstallEngine engine(*params_, *folders_, *journal_, *this, GetModuleFilePath(),
                          kArchivePassword);
     engine.Run();
@@ -53,14 +66,18 @@ void TInstF3::ProcessMessages() {
 }
 
 bool TInstF3::AskRetry(const std::string& text) {
+    Log(text);
     // Esc and the close box answer Retry: only "Далее" gives up the file.
-    return MessageDlg(text, mtWarning, mbRetry | mbIgnore) != ModalResult::Ignore;
+    const bool retry = MessageDlg(text, mtWarning, mbRetry | mbIgnore) != ModalResult::Ignore;
+    Log(retry ? "Повтор" : "Далее");
+    return retry;
 }
 
 void TInstF3::ShowMessage(MessageKind kind, const std::string& text) {
     const MsgDlgType type = kind == MessageKind::Error     ? mtError
                             : kind == MessageKind::Warning ? mtWarning
                                                            : mtInformation;
+    Log(text);
     MessageDlg(text, type, mbOK);
 }
 
@@ -70,6 +87,12 @@ void TInstF3::HideWindow() {
 
 void TInstF3::Terminate() {
     App().Terminate();
+}
+
+void TInstF3::Log(const std::string& line) {
+    if (log_ != nullptr) {
+        log_->Line(line);
+    }
 }
 
 }  // namespace zirk

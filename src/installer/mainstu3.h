@@ -8,6 +8,7 @@
 
 #include "core/install_params.h"
 #include "installer/install_engine.h"
+#include "installer/install_log.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/progress.h"
@@ -26,7 +27,9 @@ public:
     // set), recorded in journal: the window goes below the title window, as
     // wide as it, its bar across, and says that the data is being read.
     void Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
-                 RunJournal& journal);
+                 RunJournal& journal, InstallLog& log);
+    // Runs the prepared installation without showing the window (/VERYSILENT).
+    void RunUnseen();
 
     // InstallerUi
     void SetStatus(const std::string& text) override;
@@ -36,6 +39,7 @@ public:
     void ShowMessage(MessageKind kind, const std::string& text) override;
     void HideWindow() override;
     void Terminate() override;
+    void Log(const std::string& line) override;
 
 protected:
     void FormShow() override;
@@ -43,9 +47,13 @@ protected:
     bool FormCloseQuery() override { return false; }
 
 private:
+    void RunInstallation();
+
+private:
     InstallParams* params_ = nullptr;
     InstallerFolders* folders_ = nullptr;
     RunJournal* journal_ = nullptr;
+    InstallLog* log_ = nullptr;
     // Set when the window is shown, cleared when the run starts: activation
     // comes back after every message box, the run must not.
     bool runPending_ = false;

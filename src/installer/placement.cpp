@@ -98,19 +98,30 @@ std::string InstallEngine::RetryQuestion(const std::string& destination) const {
 
 void InstallEngine::PlaceFile(const std::string& storedName) {
     if (IsExcludedEntry(FolderPart(storedName), params_.ExcludedTopDirs)) {
+        ui_.Log("Пропущен (компонент не выбран): " + storedName);
         return;
     }
     const std::string staged = state_.StagingDir + "\\" + storedName;
     const bool system = IsSystemEntry(storedName);
     const std::string destination = Destination(storedName);
     if (system && PresentIsAsNew(staged, destination)) {
+        ui_.Log("Оставлен (имеющийся файл не старее): " + destination);
         return;
     }
     MakeFolderOf(destination);
+    const bool existed = FileExists(destination);
     if (IsKeptFile(storedName, params_.KeptFiles)) {
-        CreateUnlessPresent(staged, destination, system);
+        const bool placed = CreateUnlessPresent(staged, destination, system);
+        ui_.Log((existed  ? "Оставлен (файл пользователя): "
+                 : placed ? "Установлен: "
+                          : "Не создан: ") +
+                destination);
+    } else if (ReplaceAsking(staged, destination, system)) {
+        ui_.Log((existed ? "Заменён: " : "Установлен: ") + destination);
     } else {
-        ReplaceAsking(staged, destination, system);
+        const FailedUpdate& failed = state_.Failures.FailedUpdates.back();
+        ui_.Log("Не установлен: " + destination +
+                (failed.reason.empty() ? std::string() : " (" + failed.reason + ")"));
     }
 }
 

@@ -113,7 +113,7 @@ Form* Application::FormOf(HWND window) const {
 }
 
 void Application::Run() {
-    if (!terminated_ && mainForm_ != nullptr) {
+    if (!terminated_ && mainForm_ != nullptr && showMainForm_) {
         if (handle_ != nullptr) {
             ShowWindow(handle_, SW_SHOWNOACTIVATE);
         }

@@ -46,9 +46,10 @@ public:
     // Destroys the forms the application owns, the last created first.
     void DestroyForms();
 
-    // Shows the main form (unless Terminate came first) and dispatches
-    // messages until Terminate.
+    // Shows the main form (unless Terminate came first, or an unattended
+    // run asked for no window) and dispatches messages until Terminate.
     void Run();
+    void SetShowMainForm(bool show) { showMainForm_ = show; }
     // Handles every message waiting now, then returns (long work calls it
     // to keep the windows alive).
     void ProcessMessages();
@@ -101,6 +102,7 @@ private:
     HICON icon_ = nullptr;
     std::string title_;
     bool terminated_ = false;
+    bool showMainForm_ = true;
     int exitCode_ = 0;
     std::vector<std::unique_ptr<Form>> forms_;
     Form* mainForm_ = nullptr;

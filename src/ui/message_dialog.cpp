@@ -223,7 +223,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+MessageAnswerer& Answerer() {
+    static MessageAnswerer answerer;
+    return answerer;
+}
+
+}  // namespace
+
+void SetMessageAnswerer(MessageAnswerer answerer) {
+    Answerer() = std::move(answerer);
+}
+
 ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons) {
+    if (Answerer()) {
+        return Answerer()(text, type, buttons);
+    }
     TMessageForm form(text, type, buttons);
     return form.ShowModal();
 }

@@ -14,6 +14,7 @@
 // Click a button with PostMessage(BM_CLICK).
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "ui/control.h"
@@ -35,5 +36,12 @@ enum MsgDlgBtn : unsigned {
 // ModalResult::Yes, No, OK, Cancel, Retry or Ignore. buttons is a set of
 // MsgDlgBtn (mbYes | mbNo); an empty set shows OK.
 ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons);
+
+// An unattended run answers its boxes itself: while an answerer is set,
+// MessageDlg shows nothing and returns the answerer's answer. An empty
+// function shows boxes again.
+using MessageAnswerer =
+    std::function<ModalResult(std::string_view text, MsgDlgType type, unsigned buttons)>;
+void SetMessageAnswerer(MessageAnswerer answerer);
 
 }  // namespace zirk

@@ -1,0 +1,32 @@
+// The text log an administrator reads after an unattended installation
+// (/LOG): one line a step, each with the time, in UTF-8, written through at
+// once so that a run that is killed still leaves what it did.
+#pragma once
+
+#include <string>
+
+#include "common/handles.h"
+
+namespace zirk {
+
+class InstallLog {
+public:
+    InstallLog() = default;
+    // Starts the log in path, replacing a file there. Throws Win32Error.
+    explicit InstallLog(std::string path);
+
+    bool Open() const { return static_cast<bool>(file_); }
+    const std::string& Path() const { return path_; }
+    // Appends "hh:mm:ss text"; a line that cannot be written is lost
+    // without ending the run. Nothing happens on a log that is not open.
+    void Line(const std::string& text);
+
+private:
+    std::string path_;
+    UniqueHandle file_;
+};
+
+// %TEMP%\ZIRK-install-<date and time>.log: where /LOG without a file writes.
+std::string DefaultLogPath();
+
+}  // namespace zirk

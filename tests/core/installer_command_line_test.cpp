@@ -1,0 +1,49 @@
+#include "core/installer_command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zirk {
+namespace {
+
+TEST(InstallerCommandLine, SwitchesCombineInAnyCaseAndOrder) {
+    const InstallerCommandLine line = ParseInstallerCommandLine(
+        {"/verysilent", "-Dir=C:\\Учёба\\ZIRK", "/LOG=C:\\Logs\\a b.log", "/RunSetup", "/SILENT"});
+    EXPECT_EQ(line.quietness, Quietness::VerySilent);  // the quieter wins
+    EXPECT_EQ(line.destination, std::optional<std::string>("C:\\Учёба\\ZIRK"));
+    EXPECT_TRUE(line.log);
+    EXPECT_EQ(line.logFile, "C:\\Logs\\a b.log");
+    EXPECT_TRUE(line.runSetup);
+    EXPECT_TRUE(line.Unattended());
+
+    const InstallerCommandLine plain = ParseInstallerCommandLine({"/LOG", "/?"});
+    EXPECT_EQ(plain.quietness, Quietness::Normal);
+    EXPECT_FALSE(plain.Unattended());
+    EXPECT_TRUE(plain.log);
+    EXPECT_EQ(plain.logFile, "");
+    EXPECT_TRUE(plain.help);
+    EXPECT_FALSE(ParseInstallerCommandLine({}).log);
+}
+
+TEST(InstallerCommandLine, AnythingElseIsRefusedByName) {
+    const std::vector<std::string> refused = {"/QUIET",  "C:\\Dest",    "/DIR", "/DIR=",
+                                              "/DIR=  ", "/SILENT=1",   "/",    "-",
+                                              "",        "/RUNSETUP=no"};
+    std::vector<std::string> args = {"/SILENT"};
+    args.insert(args.end(), refused.begin(), refused.end());
+    args.push_back("/LOG=C:\\l.log");
+    const InstallerCommandLine line = ParseInstallerCommandLine(args);
+    EXPECT_EQ(line.unknown, refused);
+    // What it knows is still read, so that a quiet run says it in its log.
+    EXPECT_EQ(line.quietness, Quietness::Silent);
+    EXPECT_EQ(line.logFile, "C:\\l.log");
+    EXPECT_EQ(UnknownArgumentText("/QUIET"),
+              "Неизвестный параметр командной строки: \"/QUIET\".\r\n"
+              "Список параметров выводит параметр /?.");
+}
+
+TEST(InstallerCommandLine, DefaultLogNameSortsByTime) {
+    EXPECT_EQ(DefaultLogName(2026, 12, 18, 1, 5, 9), "ZIRK-install-2026-12-18-010509.log");
+}
+
+}  // namespace
+}  // namespace zirk
