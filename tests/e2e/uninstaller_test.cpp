@@ -5,6 +5,8 @@
 // the disk before the installation plus the user's files.
 #include <shlobj.h>
 
+#include <utility>
+
 #include "../helpers/file_hold.h"
 #include "../helpers/shortcut_reader.h"
 #include "common/shell.h"
@@ -34,6 +36,23 @@ public:
 
 private:
     std::string path_;
+};
+
+// The shortcuts an installation makes in the shared prefix, taken away
+// when a failed test leaves them, so that the next test finds none.
+class ShellShortcutsCleared {
+public:
+    ShellShortcutsCleared(std::string group, std::string desktopLink)
+        : group_(std::move(group)), desktopLink_(std::move(desktopLink)) {}
+    ~ShellShortcutsCleared() {
+        DeleteTree(group_);
+        RemoveFile(desktopLink_);
+    }
+    ShellShortcutsCleared(const ShellShortcutsCleared&) = delete;
+    ShellShortcutsCleared& operator=(const ShellShortcutsCleared&) = delete;
+
+private:
+    std::string group_, desktopLink_;
 };
 
 // Installs the volume unattended into destination and waits for the end.
@@ -75,7 +94,10 @@ TEST(Uninstaller, RemovesTheInstallationAndKeepsTheUsersFiles) {
     const SystemUninstaller uninstaller;
     const std::string programs = ShellFolder(CSIDL_PROGRAMS);
     const std::string desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
-    ASSERT_FALSE(DirectoryExists(programs + "\\Zirk Studio")) << "left from another run";
+    const std::string group = programs + "\\Zirk Studio";
+    ASSERT_FALSE(DirectoryExists(group)) << "left from another run";
+    ASSERT_FALSE(FileExists(desktop + "\\Zirk Studio.lnk")) << "left from another run";
+    const ShellShortcutsCleared cleared(group, desktop + "\\Zirk Studio.lnk");
     Kit kit;
     const std::string parent = kit.root / "Programs";
     const std::string destination = parent + "\\ZIRK";
@@ -86,7 +108,6 @@ TEST(Uninstaller, RemovesTheInstallationAndKeepsTheUsersFiles) {
     const Snapshot desktopBefore = Take(desktop);
 
     InstallUnattended(kit, destination, true);
-    const std::string group = programs + "\\Zirk Studio";
     ASSERT_TRUE(FileExists(destination + "\\ZirkQRX.exe"));
     ASSERT_TRUE(FileExists(desktop + "\\Zirk Studio.lnk"));
     // The student's work meanwhile, beside and among the installed files.
