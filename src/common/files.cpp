@@ -89,11 +89,6 @@ bool RemoveFile(std::string_view path) {
     return DeleteFileW(Wide(path).c_str()) != 0;
 }
 
-bool IsInUseError(std::uint32_t code) {
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-           code == ERROR_ACCESS_DENIED || code == ERROR_USER_MAPPED_FILE;
-}
-
 bool CopyFileOver(std::string_view from, std::string_view to) {
     return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0;
 }

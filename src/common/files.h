@@ -22,9 +22,6 @@ bool ForceDirectories(std::string_view path);
 // Removes an empty folder.
 bool RemoveDir(std::string_view path);
 bool RemoveFile(std::string_view path);
-// The error says that a file is in use or access to it is denied: what
-// closing programs may cure, so the user is asked to retry.
-bool IsInUseError(std::uint32_t code);
 // Copies a file, replacing a file of that name.
 bool CopyFileOver(std::string_view from, std::string_view to);
 

@@ -186,6 +186,10 @@ std::string StagingFolderFor(std::string_view installDir);
 std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
                                                   const InstallerFolders& folders);
 
+// The error says that a file is in use or access to it is denied: what
+// closing programs may cure, so the user is asked to retry.
+bool IsInUseError(std::uint32_t code);
+
 // The first part of a stored name is in ExcludedTopDirs. folder is the
 // stored name's folder part; only the text before its first backslash counts.
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs);

@@ -35,6 +35,11 @@ bool PresentIsAsNew(const std::string& staged, const std::string& destination) {
 
 }  // namespace
 
+bool IsInUseError(std::uint32_t code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+           code == ERROR_ACCESS_DENIED || code == ERROR_USER_MAPPED_FILE;
+}
+
 bool IsExcludedEntry(std::string_view folder, const std::vector<std::string>& excludedTopDirs) {
     const std::size_t slash = folder.find('\\');
     if (slash != std::string_view::npos) {

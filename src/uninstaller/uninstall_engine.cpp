@@ -17,6 +17,14 @@ namespace {
 // Logs are a few hundred lines; anything far larger is not one.
 constexpr std::uint64_t kMaxLogSize = 16 * 1024 * 1024;
 
+// Deleting a file another program holds open fails with a sharing
+// violation, a running program's file with access denied: closing the
+// program may cure either, so the user is asked to retry.
+bool MayBeInUse(std::uint32_t error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
+}
+
 bool IsLink(std::uint32_t attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -55,7 +63,7 @@ bool RemoveListedFile(const std::string& path, const std::string& title, Uninsta
         }
         // A disk that says yes and keeps the file (a read-only mount).
         SetFileAttrs(path, *attributes);
-        if (error == 0 || !IsInUseError(error) ||
+        if (error == 0 || !MayBeInUse(error) ||
             !user.AskRetry(title, UninstallRetryQuestion(path))) {
             return false;
         }
