@@ -17,8 +17,9 @@
 #
 # What the data volume holds, laid out as below the destination folder:
 #   ZirkQRX.exe        stand-in for the environment (distribution/standin)
-#   SYSTEM/remzap.exe  the same stand-in as the uninstaller, for the system
-#                      folder
+#   SYSTEM/remzap.exe  the uninstaller: the product executable itself, which
+#                      under that name removes an installation (for the
+#                      system folder)
 #   loadzirk.dat       the marker file the setup looks for
 #   SAMPLES/           sample programs (distribution/product/SAMPLES)
 #   readme.txt, license.txt, XL4.pdf
@@ -103,7 +104,7 @@ for target in "${targets[@]}"; do
     to_windows_text distribution/text/license.txt "$stage/license.txt"
     cp "$pdf" "$stage/XL4.pdf"
     cp "$build_dir/ZirkQRX.exe" "$stage/ZirkQRX.exe"
-    cp "$build_dir/ZirkQRX.exe" "$stage/SYSTEM/remzap.exe"
+    cp "$build_dir/ZIRKInst.exe" "$stage/SYSTEM/remzap.exe"
 
     if [[ $target == win32 ]]; then
         kit=$build_root/dist

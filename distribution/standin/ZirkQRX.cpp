@@ -1,11 +1,7 @@
-// Stand-in programs of the sample distribution kit, one executable under two
-// names:
-// - ZirkQRX.exe stands in for the programming environment: a window titled
-//   with the product's name that shows the file it was started with, so
-//   that the ".pas" association and the shortcuts can be seen to work;
-// - remzap.exe stands in for the outside uninstaller: it shows the
-//   uninstall log it was given and removes nothing.
-// Both say in their window that they are stand-ins. Texts are UTF-16 here:
+// The sample distribution kit's stand-in for the programming environment,
+// ZirkQRX.exe: a window titled with the product's name that shows the file
+// it was started with, so that the ".pas" association and the shortcuts can
+// be seen to work, and says that it is a stand-in. Texts are UTF-16 here:
 // this small program shares nothing with the installer.
 #include <windows.h>
 
@@ -43,27 +39,8 @@ std::wstring FileNameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-std::wstring Upper(std::wstring text) {
-    if (!text.empty()) {
-        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    }
-    return text;
-}
-
-std::wstring OwnPath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length < buffer.size()) {
-            return std::wstring(buffer.data(), length);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// The file as Windows-1251 text (what Pascal sources and the uninstall log
-// are written in), at most kShownBytes of it; false when it cannot be read.
+// The file as Windows-1251 text (what Pascal sources are written in), at
+// most kShownBytes of it; false when it cannot be read.
 bool ReadText(const std::wstring& path, std::wstring& text, bool& cut) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -135,33 +112,6 @@ View EnvironmentView(const std::vector<std::wstring>& args) {
     return view;
 }
 
-View UninstallerView(const std::vector<std::wstring>& args) {
-    View view;
-    view.title = L"Удаление";
-    view.notice =
-        L"Это заменитель программы удаления из демонстрационного дистрибутива: он ничего "
-        L"не удаляет, а только показывает журнал установки, с которым его запустили.";
-    if (args.empty()) {
-        view.notice += L"\r\n\r\nПрограмма запущена без журнала.";
-        return view;
-    }
-    const std::wstring& path = args.front();
-    view.notice += L"\r\n\r\nЖурнал: " + path;
-    bool cut = false;
-    if (!ReadText(path, view.body, cut)) {
-        view.notice += L"\r\nЖурнал прочитать не удалось: " + LastError();
-        return view;
-    }
-    // The log's first line holds the uninstaller's texts separated by "|",
-    // the window title first.
-    const std::size_t bar = view.body.find(L'|');
-    const std::size_t lineEnd = view.body.find_first_of(L"\r\n");
-    if (bar != std::wstring::npos && bar > 0 && bar < lineEnd) {
-        view.title = view.body.substr(0, bar);
-    }
-    return view;
-}
-
 void Layout(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
@@ -226,8 +176,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     }
     LocalFree(argv);
 
-    const bool uninstaller = Upper(FileNameOf(OwnPath())) == L"REMZAP.EXE";
-    const View view = uninstaller ? UninstallerView(args) : EnvironmentView(args);
+    const View view = EnvironmentView(args);
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);

@@ -9,6 +9,15 @@
 
 namespace zirk {
 
+std::string ShellFolder(int csidl) {
+    // The shell's limit for these folders is MAX_PATH; the buffer is larger.
+    wchar_t buffer[1000] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+        return std::string();
+    }
+    return Narrow(buffer);
+}
+
 bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view workDir,
                      std::string_view linkPath) {
     // Longer paths never reach the save, as they never have: the shortcut

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zirk {
@@ -21,5 +22,9 @@ bool CreateShellLink(std::string_view target, std::string_view arguments, std::s
 // True when the shell has started it; the caller does not wait for it.
 bool RunProgram(std::string_view file, std::string_view parameters, std::string_view folder,
                 int showMode);
+
+// A folder the shell names by its CSIDL (CSIDL_PROGRAMS, ...); empty when
+// the shell cannot name it.
+std::string ShellFolder(int csidl);
 
 }  // namespace zirk

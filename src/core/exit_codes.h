@@ -20,4 +20,12 @@ inline constexpr int kExitSetupStartFailed = 4;
 // log cannot be made: nothing installed.
 inline constexpr int kExitBadCommandLine = 5;
 
+// The uninstaller (remzap.exe). Everything the log lists is removed, or the
+// user answered "No" to its question and nothing was touched:
+// kExitSuccess. Removed, but files are listed as left:
+inline constexpr int kExitUninstallLeftFiles = 5;
+// Nothing removed: no log named, or the named file cannot be read or is no
+// uninstall log.
+inline constexpr int kExitUninstallNoLog = 6;
+
 }  // namespace zirk

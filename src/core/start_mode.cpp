@@ -6,8 +6,14 @@
 namespace zirk {
 
 StartMode StartModeForPath(std::string_view modulePath) {
-    return UpperAscii(FileNameOf(modulePath)) == "ZIRKSETUP.EXE" ? StartMode::Setup
-                                                                 : StartMode::Installer;
+    const std::string name = UpperAscii(FileNameOf(modulePath));
+    if (name == "ZIRKSETUP.EXE") {
+        return StartMode::Setup;
+    }
+    if (name == "REMZAP.EXE") {
+        return StartMode::Uninstaller;
+    }
+    return StartMode::Installer;
 }
 
 }  // namespace zirk

@@ -1,5 +1,5 @@
-// Which of the two programs the executable is: decided by the file name it
-// was started under, and by nothing else.
+// Which of the programs the executable is: decided by the file name it was
+// started under, and by nothing else.
 #pragma once
 
 #include <string>
@@ -7,10 +7,11 @@
 
 namespace zirk {
 
-enum class StartMode { Installer, Setup };
+enum class StartMode { Installer, Setup, Uninstaller };
 
-// Setup when the file name part, upper-cased by ASCII rules, is
-// "ZIRKSETUP.EXE"; the installer under any other name.
+// The file name part, upper-cased by ASCII rules, decides: "ZIRKSETUP.EXE"
+// is the setup, "REMZAP.EXE" the uninstaller (the kit puts this executable
+// into the system folder under that name), any other name the installer.
 StartMode StartModeForPath(std::string_view modulePath);
 
 }  // namespace zirk

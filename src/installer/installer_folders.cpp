@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/ini.h"
+#include "common/shell.h"
 #include "common/win32.h"
 #include "core/paths.h"
 
@@ -15,15 +16,6 @@ namespace {
 // Returned by the profile reader for a missing key; no settings file can
 // hold it, as the reader never returns control characters of a value's ends.
 constexpr std::string_view kMissingValue = "\x01zirk:missing\x01";
-
-std::string ShellFolder(int csidl) {
-    // The shell's limit for these folders is MAX_PATH; the buffer is larger.
-    wchar_t buffer[1000] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
-        return std::string();
-    }
-    return Narrow(buffer);
-}
 
 }  // namespace
 

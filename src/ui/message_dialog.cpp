@@ -103,10 +103,13 @@ constexpr int kButtonGap = 8;
 // The rows must exist before Form, which keeps a view of them.
 struct MessageLayout {
     std::vector<ControlRow> rows;
+    std::string caption;
     FormLayout layout;
 
-    MessageLayout(std::string_view text, MsgDlgType type, unsigned buttons)
-        : layout{.name = "TMessageForm", .caption = TitleOf(type)} {
+    MessageLayout(std::string_view text, MsgDlgType type, unsigned buttons,
+                  std::string_view givenCaption)
+        : caption(givenCaption.empty() ? std::string_view(TitleOf(type)) : givenCaption),
+          layout{.name = "TMessageForm", .caption = caption.c_str()} {
         if ((buttons & (mbYes | mbNo | mbOK | mbCancel | mbRetry | mbIgnore)) == 0) {
             buttons = mbOK;
         }
@@ -194,8 +197,8 @@ struct MessageLayout {
 
 class TMessageForm : private MessageLayout, public Form {
 public:
-    TMessageForm(std::string_view text, MsgDlgType type, unsigned buttons)
-        : MessageLayout(text, type, buttons),
+    TMessageForm(std::string_view text, MsgDlgType type, unsigned buttons, std::string_view caption)
+        : MessageLayout(text, type, buttons, caption),
           Form(MessageLayout::layout),
           escapeAnswer_(static_cast<ModalResult>(rows.back().value)) {
         for (const ControlRow& row : rows) {
@@ -236,11 +239,12 @@ void SetMessageAnswerer(MessageAnswerer answerer) {
     Answerer() = std::move(answerer);
 }
 
-ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons) {
+ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons,
+                       std::string_view caption) {
     if (Answerer()) {
         return Answerer()(text, type, buttons);
     }
-    TMessageForm form(text, type, buttons);
+    TMessageForm form(text, type, buttons, caption);
     return form.ShowModal();
 }
 

@@ -3,7 +3,8 @@
 //
 // Structure, for tests that drive it from outside: a top-level window of
 // class "TMessageForm" whose caption is the title of its kind
-// ("Предупреждение", "Ошибка", "Информация", "Подтверждение"); children: a
+// ("Предупреждение", "Ошибка", "Информация", "Подтверждение") or the one
+// the caller gave; children: a
 // STATIC with SS_ICON (the kind's system icon), a STATIC holding the message
 // (WM_GETTEXT reads it, \r\n included), and one BUTTON per answer with the
 // caption as window text, left to right in the order "Да", "Нет", "OK",
@@ -34,8 +35,11 @@ enum MsgDlgBtn : unsigned {
 
 // Shows text (lines broken by \r\n) modally and returns the answer:
 // ModalResult::Yes, No, OK, Cancel, Retry or Ignore. buttons is a set of
-// MsgDlgBtn (mbYes | mbNo); an empty set shows OK.
-ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons);
+// MsgDlgBtn (mbYes | mbNo); an empty set shows OK. The caption is the
+// kind's title unless one is given (the uninstaller's boxes carry the
+// product's).
+ModalResult MessageDlg(std::string_view text, MsgDlgType type, unsigned buttons,
+                       std::string_view caption = {});
 
 // An unattended run answers its boxes itself: while an answerer is set,
 // MessageDlg shows nothing and returns the answerer's answer. An empty

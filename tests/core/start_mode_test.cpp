@@ -30,6 +30,10 @@ TEST(StartMode, FileNameDecides) {
         // Only a..z change case: a Cyrillic letter that looks like a Latin
         // one is another letter.
         {"C:\\" + std::string("ZIRKSеtup.exe"), StartMode::Installer},
+        {"C:\\WINDOWS\\system32\\remzap.exe", StartMode::Uninstaller},
+        {"D:\\kit\\REMZAP.EXE", StartMode::Uninstaller},
+        {"C:\\WINDOWS\\system32\\remzap2.exe", StartMode::Installer},
+        {"C:\\remzap.exe\\setup.exe", StartMode::Installer},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(StartModeForPath(test.path), test.mode) << test.path;

@@ -425,11 +425,45 @@ protected:
         EXPECT_NE(opened.find(std::string("Файл: ") + sample), std::string::npos) << opened;
         EXPECT_NE(opened.find(std::string("НОД = ")), std::string::npos) << opened;
 
+        // The uninstaller asks first; "Нет" keeps the installation for the
+        // steps after this one.
+        const drv::Dialog question = OpenUninstaller();
+        Pause();
+        Shot(question.window, "18_uninstaller_question");
+        Answer(ProcessOf(question.window), std::string("Нет"));
+    }
+
+    // The group's "Удаление Zirk Studio" shortcut: the program as remzap.exe
+    // in the system folder, with the uninstall log. Returns its question.
+    drv::Dialog OpenUninstaller() {
         const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
         ShellOpen(group + std::string("\\Удаление Zirk Studio.lnk"));
-        const std::string log =
-            ShootStandIn(std::string("Удаление Zirk Studio"), "18_uninstaller_stand_in");
-        EXPECT_NE(log.find(InstallDir() + "\\ZirkQRX.exe"), std::string::npos) << log;
+        const drv::Dialog question = drv::WaitDialog(0, kWaitMs);
+        EXPECT_EQ(question.title, std::string("Удаление Zirk Studio"));
+        EXPECT_EQ(question.text,
+                  std::string("Удалить систему Zirk Studio и связанные с ней компоненты?"));
+        return question;
+    }
+
+    // Last, the uninstaller removes what the installation made. What the
+    // setup wrote (its settings, the results file beside the environment)
+    // and the student's working directory stay.
+    void Uninstall() {
+        Step("the uninstaller");
+        const drv::Dialog question = OpenUninstaller();
+        const DWORD pid = ProcessOf(question.window);
+        Answer(pid, std::string("Да"));
+        const drv::Dialog report = drv::WaitDialog(pid, kWaitMs);
+        EXPECT_EQ(report.text, std::string("Система Zirk Studio полностью удалена."));
+        Pause();
+        Shot(report.window, "21_uninstaller_done");
+        Answer(pid, "OK");
+        std::vector<std::string> left;
+        ListFiles(InstallDir(), "", left);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Results.qrx", "XL.INI", "ZIRK.ini"}));
+        EXPECT_FALSE(DirectoryExists(ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio"));
+        EXPECT_TRUE(FileExists(kWorkDir + "\\Results.qrx"));
     }
 
     // Both programs once more on a display of 150 % (144 dots per inch).
@@ -481,7 +515,7 @@ protected:
         const std::vector<std::string> log =
             Lines(Cp1251OrUnicodeFileText(testing::ReadBytes(logPath).value_or("")));
         line("");
-        line("Uninstall log " + logPath + ":");
+        line("Uninstall log " + logPath + " (read by remzap.exe, the program itself):");
         for (const std::string& text : log) {
             line("  " + text);
         }
@@ -575,6 +609,7 @@ TEST_F(Demo, FirstInstallationAndSetup) {
     ASSERT_NO_FATAL_FAILURE(UseTheShell());
     Summarize();
     AtOneAndAHalfScale();
+    Uninstall();
 }
 
 }  // namespace

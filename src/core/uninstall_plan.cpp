@@ -1,0 +1,244 @@
+#include "core/uninstall_plan.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/paths.h"
+#include "core/text.h"
+
+namespace zirk {
+namespace {
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The length of the root: "C:\" (3) or "\\server\share\" (to its last
+// backslash); 0 when the path has neither.
+std::size_t RootLength(std::string_view path) {
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && path[2] == '\\') {
+        return 3;
+    }
+    if (path.starts_with("\\\\")) {
+        const std::size_t serverEnd = path.find('\\', 2);
+        if (serverEnd == std::string_view::npos || serverEnd == 2) {
+            return 0;
+        }
+        const std::size_t shareEnd = path.find('\\', serverEnd + 1);
+        if (shareEnd == std::string_view::npos || shareEnd == serverEnd + 1) {
+            return 0;
+        }
+        return shareEnd + 1;
+    }
+    return 0;
+}
+
+bool IsPlainPart(std::string_view part) {
+    if (part.empty() || part.back() == '.' || part.back() == ' ') {
+        return false;
+    }
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 ||
+               std::string_view("<>:\"/|?*").find(c) != std::string_view::npos;
+    });
+}
+
+// Absolute, and every part after the root an ordinary name. A root alone
+// is plain too ("C:\" has no parts).
+bool IsPlainAbsolutePath(std::string_view path) {
+    const std::size_t root = RootLength(path);
+    if (root == 0) {
+        return false;
+    }
+    if (path.size() > root && path.back() == '\\') {
+        return false;
+    }
+    // The server and share names obey the same rules as the parts.
+    std::string_view rest = path.substr(path[0] == '\\' ? 2 : root);
+    if (!rest.empty() && rest.back() == '\\') {
+        rest.remove_suffix(1);  // a share root's own backslash
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    for (std::size_t start = 0;;) {
+        const std::size_t end = rest.find('\\', start);
+        if (!IsPlainPart(rest.substr(start, end - start))) {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+// path lies strictly inside folder (both plain, compared without regard to case).
+bool IsInside(std::string_view path, std::string_view folder) {
+    if (folder.empty() || !IsPlainAbsolutePath(folder)) {
+        return false;
+    }
+    const std::string prefix = UpperText(WithTrailingBackslash(folder));
+    const std::string upper = UpperText(path);
+    return upper.size() > prefix.size() && upper.starts_with(prefix);
+}
+
+bool IsShortcutFile(std::string_view path) {
+    return path.size() > 4 && UpperAscii(path.substr(path.size() - 4)) == ".LNK";
+}
+
+std::size_t Depth(std::string_view path) {
+    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\'));
+}
+
+}  // namespace
+
+std::optional<UninstallCommandLine> ParseUninstallCommandLine(
+    const std::vector<std::string>& args) {
+    if (args.size() != 1 || args.front().empty()) {
+        return std::nullopt;
+    }
+    return UninstallCommandLine{args.front()};
+}
+
+std::optional<UninstallLogView> ParseUninstallLog(std::string_view bytes) {
+    const std::vector<std::string> lines = SplitTextLines(Cp1251OrUnicodeFileText(bytes));
+    if (lines.empty()) {
+        return std::nullopt;
+    }
+    UninstallLogView log;
+    std::string_view header = lines.front();
+    for (std::string& text : log.Texts) {
+        const std::size_t bar = header.find('|');
+        if (bar == std::string_view::npos) {
+            return std::nullopt;
+        }
+        text = std::string(header.substr(0, bar));
+        header.remove_prefix(bar + 1);
+    }
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string path = Trim(lines[i]);
+        if (!path.empty() && seen.insert(UpperText(path)).second) {
+            log.Paths.push_back(std::move(path));
+        }
+    }
+    return log;
+}
+
+std::optional<std::string> InstallDirOfLog(std::string_view logPath) {
+    if (!IsPlainAbsolutePath(logPath)) {
+        return std::nullopt;
+    }
+    const std::string uninstDir = FolderOf(logPath);
+    if (UpperAscii(FileNameOf(uninstDir)) != "UNINST") {
+        return std::nullopt;
+    }
+    std::string installDir = FolderOf(uninstDir);
+    // A drive or share root would make the whole disk the installation's.
+    const std::size_t root = RootLength(installDir + "\\");
+    if (root == 0 || root > installDir.size()) {
+        return std::nullopt;
+    }
+    return installDir;
+}
+
+PathPlace PlaceOf(std::string_view path, const UninstallPlaces& places) {
+    if (!IsPlainAbsolutePath(path)) {
+        return PathPlace::Outside;
+    }
+    if (IsInside(path, places.InstallDir)) {
+        return PathPlace::Installation;
+    }
+    if (!IsShortcutFile(path)) {
+        return PathPlace::Outside;
+    }
+    if (IsInside(path, places.ProgramsMenuDir)) {
+        return PathPlace::ProgramsMenu;
+    }
+    if (IsInside(path, places.DesktopDir)) {
+        return PathPlace::Desktop;
+    }
+    return PathPlace::Outside;
+}
+
+std::string_view PlaceFolder(PathPlace place, const UninstallPlaces& places) {
+    switch (place) {
+        case PathPlace::Installation:
+            return places.InstallDir;
+        case PathPlace::ProgramsMenu:
+            return places.ProgramsMenuDir;
+        case PathPlace::Desktop:
+            return places.DesktopDir;
+        case PathPlace::Outside:
+            break;
+    }
+    return {};
+}
+
+UninstallPlan PlanUninstall(const std::vector<std::string>& paths, std::string_view logPath,
+                            const UninstallPlaces& places) {
+    UninstallPlan plan;
+    const std::string upperLog = UpperText(logPath);
+    const std::string upperUninst = UpperText(FolderOf(logPath));
+    std::unordered_set<std::string> folders;
+    for (const std::string& path : paths) {
+        if (UpperText(path) == upperLog) {
+            continue;
+        }
+        const PathPlace place = PlaceOf(path, places);
+        if (place == PathPlace::Outside) {
+            plan.Refused.push_back(path);
+            continue;
+        }
+        plan.Files.push_back(path);
+        const std::string top = UpperText(RemoveTrailingBackslash(PlaceFolder(place, places)));
+        for (std::string folder = FolderOf(path); UpperText(folder) != top;
+             folder = FolderOf(folder)) {
+            const std::string upper = UpperText(folder);
+            if (upper != upperUninst && folders.insert(upper).second) {
+                plan.Folders.push_back(folder);
+            }
+        }
+    }
+    std::stable_sort(
+        plan.Folders.begin(), plan.Folders.end(),
+        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    return plan;
+}
+
+bool OpenCommandPointsInto(std::string_view command, std::string_view installDir) {
+    const std::string trimmed = Trim(command);
+    std::string_view program = trimmed;
+    if (program.starts_with('"')) {
+        program.remove_prefix(1);
+        program = program.substr(0, program.find('"'));
+    } else {
+        program = program.substr(0, program.find(' '));
+    }
+    return !installDir.empty() &&
+           EqualsNoCase(FolderOf(program), RemoveTrailingBackslash(installDir));
+}
+
+std::string UninstallRetryQuestion(std::string_view path) {
+    return std::string("Не удаётся удалить файл \"") + std::string(path) +
+           std::string(
+               "\". Возможно, он используется одним из работающих приложений. Закройте его и "
+               "повторите попытку, нажав кнопку \"Повтор\".\r\nЧтобы оставить этот файл, "
+               "нажмите кнопку \"Отмена\".");
+}
+
+std::string UninstallReport(const std::array<std::string, 4>& texts,
+                            const std::vector<std::string>& remained) {
+    if (remained.empty()) {
+        return texts[kUninstallAllRemoved];
+    }
+    std::string text = texts[kUninstallRemainedLeadIn];
+    for (const std::string& path : remained) {
+        text += "\r\n";
+        text += path;
+    }
+    return text;
+}
+
+}  // namespace zirk

@@ -1,0 +1,165 @@
+#include "uninstaller/uninstall_engine.h"
+
+#include <shlobj.h>
+
+#include "common/files.h"
+#include "common/handles.h"
+#include "common/shell.h"
+#include "common/win32_error.h"
+#include "core/exit_codes.h"
+#include "core/paths.h"
+#include "core/text.h"
+#include "core/uninstall_plan.h"
+
+namespace zirk {
+namespace {
+
+// Logs are a few hundred lines; anything far larger is not one.
+constexpr std::uint64_t kMaxLogSize = 16 * 1024 * 1024;
+
+// Deleting a file another program holds open fails with a sharing
+// violation, a running program's file with access denied: closing the
+// program may cure either, so the user is asked to retry.
+bool MayBeInUse(std::uint32_t error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
+}
+
+bool IsLink(std::uint32_t attributes) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A folder between the place and the file is a junction or a symbolic
+// link: the file's real home may be anywhere on the disk.
+bool PassesThroughLink(const std::string& path, std::string_view placeFolder) {
+    const std::string top = UpperText(RemoveTrailingBackslash(placeFolder));
+    for (std::string folder = FolderOf(path); UpperText(folder) != top && !folder.empty();
+         folder = FolderOf(folder)) {
+        if (const auto attributes = FileAttributes(folder); attributes && IsLink(*attributes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// False when the file stays: a folder of that name, a refusal other than
+// "in use", or the user gave up on it.
+bool RemoveListedFile(const std::string& path, const std::string& title, UninstallUser& user) {
+    for (;;) {
+        const auto attributes = FileAttributes(path);
+        if (!attributes) {
+            return true;  // gone already
+        }
+        if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return false;  // the log lists files only; a folder is not ours
+        }
+        // A read-only file the installation placed is still its own.
+        ClearReadOnly(path, *attributes);
+        std::uint32_t error = 0;
+        if (!RemoveFile(path)) {
+            error = GetLastError();
+        } else if (!FileAttributes(path)) {
+            return true;
+        }
+        // A disk that says yes and keeps the file (a read-only mount).
+        SetFileAttrs(path, *attributes);
+        if (error == 0 || !MayBeInUse(error) ||
+            !user.AskRetry(title, UninstallRetryQuestion(path))) {
+            return false;
+        }
+    }
+}
+
+void RemoveEmptyFolder(const std::string& folder) {
+    // A link in the folder's place is not a folder the installation made.
+    if (const auto attributes = FileAttributes(folder); attributes && !IsLink(*attributes)) {
+        RemoveDir(folder);
+    }
+}
+
+// The setup associates ".pas" with the environment in the installation's
+// folder (the keys its shell integration writes). Another installation's
+// association, or another program's, stays.
+void RemovePascalFileType(HKEY root, std::string_view installDir) {
+    std::string command;
+    if (!RegKey::Open(root, "pas\\Shell\\Open\\command").ReadString("", command) ||
+        !OpenCommandPointsInto(command, installDir)) {
+        return;
+    }
+    RegDeleteTreeW(root, L"pas");
+    RegKey extension = RegKey::Open(root, ".pas", KEY_READ | KEY_WRITE);
+    std::string type;
+    if (!extension.ReadString("", type) || !EqualsNoCase(type, "pas")) {
+        return;
+    }
+    RegDeleteValueW(extension.Get(), nullptr);
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    const bool empty =
+        RegQueryInfoKeyW(extension.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                         &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        subKeys == 0 && values == 0;
+    extension.Reset();
+    // What other programs keep under the extension (their "open with"
+    // lists) stays with it.
+    if (empty) {
+        RegDeleteKeyW(root, L".pas");
+    }
+}
+
+}  // namespace
+
+UninstallSystem CurrentUninstallSystem() {
+    return {ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_DESKTOPDIRECTORY), HKEY_CLASSES_ROOT};
+}
+
+UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
+                           UninstallUser& user) {
+    const std::string log = FullPath(logPath);
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(log, kMaxLogSize);
+    } catch (const Win32Error& error) {
+        user.ShowError(std::string("Не удаётся прочитать журнал удаления \"") + log + "\".\r\n" +
+                       error.what());
+        return {kExitUninstallNoLog, {}};
+    }
+    const std::optional<UninstallLogView> view = ParseUninstallLog(bytes);
+    const std::optional<std::string> installDir = InstallDirOfLog(log);
+    if (!view || !installDir) {
+        user.ShowError(std::string("Файл \"") + log +
+                       std::string("\" не является журналом удаления."));
+        return {kExitUninstallNoLog, {}};
+    }
+    const std::string& title = view->Texts[kUninstallTitle];
+    if (!user.Confirm(title, view->Texts[kUninstallQuestion])) {
+        return {kExitSuccess, {}};
+    }
+
+    const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir};
+    const UninstallPlan plan = PlanUninstall(view->Paths, log, places);
+    UninstallOutcome outcome;
+    for (const std::string& path : plan.Files) {
+        if (PassesThroughLink(path, PlaceFolder(PlaceOf(path, places), places)) ||
+            !RemoveListedFile(path, title, user)) {
+            outcome.Remained.push_back(path);
+        }
+    }
+    for (const std::string& folder : plan.Folders) {
+        RemoveEmptyFolder(folder);
+    }
+    RemovePascalFileType(system.ClassesRoot, *installDir);
+    if (!RemoveListedFile(log, title, user)) {
+        outcome.Remained.push_back(log);
+    }
+    RemoveEmptyFolder(FolderOf(log));
+    RemoveEmptyFolder(*installDir);
+
+    outcome.Remained.insert(outcome.Remained.end(), plan.Refused.begin(), plan.Refused.end());
+    outcome.ExitCode = outcome.Remained.empty() ? kExitSuccess : kExitUninstallLeftFiles;
+    user.ShowReport(title, UninstallReport(view->Texts, outcome.Remained),
+                    outcome.Remained.empty());
+    return outcome;
+}
+
+}  // namespace zirk

@@ -1,0 +1,50 @@
+// The uninstaller's work: the log read, the question asked, every listed
+// file and shortcut removed that lies where the installation puts things,
+// the folders that became empty, the file type of ".pas" when it is still
+// this installation's, and the log with its folder last. What it needs of
+// the user it asks through UninstallUser, which the message boxes
+// implement and a test can script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/win32.h"
+
+namespace zirk {
+
+class UninstallUser {
+public:
+    virtual ~UninstallUser() = default;
+    // The log's question under the log's title; true for "Да".
+    virtual bool Confirm(const std::string& title, const std::string& question) = 0;
+    // A file in use; true to try again, false to leave it.
+    virtual bool AskRetry(const std::string& title, const std::string& question) = 0;
+    // The closing text; complete when nothing stayed.
+    virtual void ShowReport(const std::string& title, const std::string& text, bool complete) = 0;
+    // No usable log: nothing is touched.
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// The places of the system the uninstaller reads; a test points them at
+// its own folders and a scratch registry key.
+struct UninstallSystem {
+    std::string ProgramsMenuDir;
+    std::string DesktopDir;
+    HKEY ClassesRoot = HKEY_CLASSES_ROOT;
+};
+
+// The Start menu's Programs folder and the desktop of the current user.
+UninstallSystem CurrentUninstallSystem();
+
+struct UninstallOutcome {
+    int ExitCode = 0;  // kExitSuccess, kExitUninstallLeftFiles, kExitUninstallNoLog
+    std::vector<std::string> Remained;  // as listed in the closing text
+};
+
+// logPath as the command line gives it (made full against the current
+// folder here).
+UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
+                           UninstallUser& user);
+
+}  // namespace zirk

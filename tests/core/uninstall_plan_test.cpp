@@ -1,0 +1,165 @@
+#include "core/uninstall_plan.h"
+
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+namespace zirk {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kHeader = std::string(
+    "Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней компоненты?|Система Zirk "
+    "Studio полностью удалена.|Система Zirk Studio удалена, за исключением следующих файлов:|");
+
+const UninstallPlaces kPlaces{"C:\\Program Files\\ZIRK", "C:\\Users\\u\\Start Menu\\Programs",
+                              "C:\\Users\\u\\Desktop"};
+
+TEST(UninstallCommandLine, TheLogPathIsTheOnlyArgument) {
+    EXPECT_EQ(ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"})->LogPath,
+              "C:\\Z\\UNINST\\zirk.log");
+    EXPECT_FALSE(ParseUninstallCommandLine({}).has_value());
+    EXPECT_FALSE(ParseUninstallCommandLine({""}).has_value());
+    EXPECT_FALSE(ParseUninstallCommandLine({"C:\\a.log", "C:\\b.log"}).has_value());
+}
+
+TEST(UninstallLog, ParsedInBothEncodingsIntoTextsAndPaths) {
+    const std::string text = kHeader + "\r\nC:\\Z\\a.txt\r\n  C:\\Z\\Папка\\b.txt \r\n\r\n" +
+                             "c:\\z\\A.TXT\r\nC:\\Zoë\\李.txt\r\n";
+    // 1251 cannot hold the last line: the file as the installer would write
+    // it without that line, and whole in its Unicode form.
+    const std::string without = kHeader + "\r\nC:\\Z\\a.txt\r\n  C:\\Z\\Папка\\b.txt \r\n";
+    for (const std::string& bytes : {Utf8ToCp1251(without).value(), Utf8ToUtf16LeFile(text)}) {
+        const auto log = ParseUninstallLog(bytes);
+        ASSERT_TRUE(log.has_value());
+        EXPECT_EQ(log->Texts[kUninstallTitle], std::string("Удаление Zirk Studio"));
+        EXPECT_EQ(log->Texts[kUninstallQuestion],
+                  std::string("Удалить систему Zirk Studio и связанные с ней компоненты?"));
+        EXPECT_EQ(log->Texts[kUninstallAllRemoved],
+                  std::string("Система Zirk Studio полностью удалена."));
+        EXPECT_EQ(log->Texts[kUninstallRemainedLeadIn],
+                  std::string("Система Zirk Studio удалена, за исключением следующих файлов:"));
+        Lines expected = {"C:\\Z\\a.txt", std::string("C:\\Z\\Папка\\b.txt")};
+        if (HasUtf16LeMark(bytes)) {
+            expected.push_back(std::string("C:\\Zoë\\李.txt"));  // the repeated a.txt only once
+        }
+        EXPECT_EQ(log->Paths, expected);
+    }
+}
+
+TEST(UninstallLog, AFirstLineWithoutFourTextsIsNoLog) {
+    EXPECT_FALSE(ParseUninstallLog("").has_value());
+    EXPECT_FALSE(ParseUninstallLog("T|Q|A|\r\nC:\\Z\\a.txt\r\n").has_value());
+    EXPECT_FALSE(ParseUninstallLog("C:\\Z\\a.txt\r\nC:\\Z\\b.txt\r\n").has_value());
+    const auto bare = ParseUninstallLog("T|Q|A|R|");
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->Texts[kUninstallRemainedLeadIn], "R");
+    EXPECT_TRUE(bare->Paths.empty());
+}
+
+TEST(UninstallLog, InstallDirIsTheParentOfTheUninstFolder) {
+    EXPECT_EQ(InstallDirOfLog("C:\\Program Files\\ZIRK\\UNINST\\zirk.log"),
+              "C:\\Program Files\\ZIRK");
+    EXPECT_EQ(InstallDirOfLog("d:\\z\\uninst\\other.log"), "d:\\z");
+    EXPECT_EQ(InstallDirOfLog("\\\\server\\share\\ZIRK\\UNINST\\zirk.log"),
+              "\\\\server\\share\\ZIRK");
+    for (const char* refused : {
+             "C:\\UNINST\\zirk.log",                 // the whole drive
+             "\\\\server\\share\\UNINST\\zirk.log",  // the whole share
+             "C:\\Windows\\System32\\zirk.log",      // not in an UNINST folder
+             "UNINST\\zirk.log",                     // relative
+             "C:\\Z\\..\\UNINST\\zirk.log",          // climbing
+             "C:\\Windows\\..\\Z\\UNINST\\zirk.log",
+         }) {
+        EXPECT_FALSE(InstallDirOfLog(refused).has_value()) << refused;
+    }
+}
+
+TEST(UninstallPlaces, OnlyPlainPathsInsideThePlacesCount) {
+    const struct {
+        const char* path;
+        PathPlace place;
+    } cases[] = {
+        {"C:\\Program Files\\ZIRK\\ZirkQRX.exe", PathPlace::Installation},
+        {"c:\\program files\\zirk\\SAMPLES\\Loops\\Euclid.pas", PathPlace::Installation},
+        {"C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio\\Zirk Studio.lnk",
+         PathPlace::ProgramsMenu},
+        {"C:\\Users\\u\\Desktop\\Zirk Studio.LNK", PathPlace::Desktop},
+        // Shortcuts only, outside the installation's folder.
+        {"C:\\Users\\u\\Desktop\\Homework.doc", PathPlace::Outside},
+        {"C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio\\a.exe", PathPlace::Outside},
+        // The places themselves and their neighbours.
+        {"C:\\Program Files\\ZIRK", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK2\\a.txt", PathPlace::Outside},
+        {"C:\\Program Files\\a.txt", PathPlace::Outside},
+        {"C:\\Windows\\System32\\remzap.exe", PathPlace::Outside},
+        {"D:\\Program Files\\ZIRK\\a.txt", PathPlace::Outside},
+        // Paths that only look inside.
+        {"C:\\Program Files\\ZIRK\\..\\..\\Windows\\win.ini", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\.\\a.txt", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\...\\a.txt", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\a.txt.", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\a.txt ", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\sub/../../x.txt", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\\\a.txt", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\a.txt:stream", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\*.txt", PathPlace::Outside},
+        {"\\\\?\\C:\\Program Files\\ZIRK\\a.txt", PathPlace::Outside},
+        {"ZirkQRX.exe", PathPlace::Outside},
+        {"\\Program Files\\ZIRK\\a.txt", PathPlace::Outside},
+        {"C:Program Files\\ZIRK\\a.txt", PathPlace::Outside},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceOf(c.path, kPlaces), c.place) << c.path;
+    }
+    // A place the shell could not name holds nothing.
+    EXPECT_EQ(PlaceOf("C:\\x.lnk", {"C:\\Z", "", ""}), PathPlace::Outside);
+}
+
+TEST(UninstallPlan, FilesRefusedPathsAndFoldersDeepestFirst) {
+    const std::string z = kPlaces.InstallDir;
+    const std::string group = kPlaces.ProgramsMenuDir + "\\Zirk Studio";
+    const Lines paths = {
+        z + "\\ZirkQRX.exe",
+        z + "\\SAMPLES\\Loops\\Euclid.pas",
+        "C:\\Windows\\win.ini",
+        z + "\\SAMPLES\\Basics\\Hello.pas",
+        z + "\\UNINST\\zirk.log",  // the log itself: removed last
+        z + "\\SAMPLES\\Loops\\Primes.pas",
+        z + "\\UNINST\\ZIRKUninstall.lnk",
+        group + "\\Zirk Studio.lnk",
+        kPlaces.DesktopDir + "\\Zirk Studio.lnk",
+        z + "\\..\\x.txt",
+    };
+    const UninstallPlan plan = PlanUninstall(paths, z + "\\uninst\\ZIRK.LOG", kPlaces);
+    EXPECT_EQ(plan.Files,
+              (Lines{paths[0], paths[1], paths[3], paths[5], paths[6], paths[7], paths[8]}));
+    EXPECT_EQ(plan.Refused, (Lines{paths[2], paths[9]}));
+    // Deeper folders first, whichever place they are in.
+    EXPECT_EQ(plan.Folders,
+              (Lines{group, z + "\\SAMPLES\\Loops", z + "\\SAMPLES\\Basics", z + "\\SAMPLES"}));
+}
+
+TEST(UninstallAssociation, OnlyACommandOfThisInstallationCounts) {
+    const std::string z = "C:\\Program Files\\ZIRK";
+    EXPECT_TRUE(OpenCommandPointsInto("\"" + z + "\\ZirkQRX.exe\" \"%1\"", z));
+    EXPECT_TRUE(OpenCommandPointsInto("\"c:\\program files\\zirk\\ZirkQRX.exe\" \"%1\"", z));
+    EXPECT_TRUE(OpenCommandPointsInto("C:\\Zirk\\ZirkQRX.exe %1", "C:\\Zirk\\"));
+    EXPECT_FALSE(OpenCommandPointsInto("\"D:\\Other\\ZirkQRX.exe\" \"%1\"", z));
+    EXPECT_FALSE(OpenCommandPointsInto("\"" + z + "\\BIN\\ZirkQRX.exe\" \"%1\"", z));
+    EXPECT_FALSE(OpenCommandPointsInto("\"C:\\Program Files\\ZIRK2\\ZirkQRX.exe\" \"%1\"", z));
+    EXPECT_FALSE(OpenCommandPointsInto("", z));
+    EXPECT_FALSE(OpenCommandPointsInto("\"\\ZirkQRX.exe\"", ""));
+}
+
+TEST(UninstallReport, AllRemovedOrTheLeadInAndOnePathPerLine) {
+    const std::array<std::string, 4> texts = {"T", "Q", "All gone.", "Left:"};
+    EXPECT_EQ(UninstallReport(texts, {}), "All gone.");
+    EXPECT_EQ(UninstallReport(texts, {"C:\\Z\\a.txt", "C:\\Windows\\win.ini"}),
+              "Left:\r\nC:\\Z\\a.txt\r\nC:\\Windows\\win.ini");
+}
+
+}  // namespace
+}  // namespace zirk

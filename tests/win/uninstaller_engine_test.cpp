@@ -1,0 +1,264 @@
+// The uninstaller's engine on real files under Wine, the user scripted: what
+// the log lists goes, what the user made stays, a foreign line is refused, a
+// file in use is asked about, and the ".pas" file type goes only when it is
+// still this installation's.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "../helpers/file_hold.h"
+#include "../helpers/test_files.h"
+#include "../helpers/test_folder.h"
+#include "common/files.h"
+#include "common/handles.h"
+#include "core/exit_codes.h"
+#include "core/text.h"
+#include "core/uninstall_plan.h"
+#include "uninstaller/uninstall_engine.h"
+
+namespace zirk {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+using Lines = std::vector<std::string>;
+
+const std::string kHeader = "Удаление|Удалить?|Всё удалено.|Остались файлы:|";
+
+class ScriptedUser : public UninstallUser {
+public:
+    bool confirm = true;
+    // Answers to the retry question, each after its hook; "Отмена" when
+    // none is left.
+    std::deque<std::pair<bool, std::function<void()>>> retries;
+    Lines questions;
+    Lines errors;
+    std::string report;
+    bool complete = false;
+    std::string title;
+
+    bool Confirm(const std::string& t, const std::string&) override {
+        title = t;
+        return confirm;
+    }
+    bool AskRetry(const std::string&, const std::string& question) override {
+        questions.push_back(question);
+        if (retries.empty()) {
+            return false;
+        }
+        auto [answer, before] = retries.front();
+        retries.pop_front();
+        if (before) {
+            before();
+        }
+        return answer;
+    }
+    void ShowReport(const std::string&, const std::string& text, bool done) override {
+        report = text;
+        complete = done;
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+};
+
+// An installation in a test folder: its own Programs folder and desktop.
+struct Installation {
+    testing::TestFolder root;
+    std::string dir = root / "Inst\\ZIRK";
+    std::string group = root / "Programs\\Zirk Studio";
+    std::string desktop = root / "Desktop";
+    std::string log = dir + "\\UNINST\\zirk.log";
+    UninstallSystem system{root / "Programs", desktop, HKEY_CLASSES_ROOT};
+
+    Installation() {
+        ForceDirectories(dir + "\\UNINST");
+        ForceDirectories(group);
+        ForceDirectories(desktop);
+    }
+    void Put(const std::string& path, const std::string& bytes = "x") const {
+        ForceDirectories(FolderOf(path));
+        WriteBytes(path, bytes);
+    }
+    // The log in the form the installer writes it: 1251, or UTF-16LE when
+    // a line needs it.
+    void Log(const Lines& paths) const {
+        std::string text = kHeader + "\r\n";
+        for (const std::string& path : paths) {
+            text += path + "\r\n";
+        }
+        WriteBytes(log, Cp1251OrUnicodeFile(text));
+    }
+    static std::string FolderOf(const std::string& path) {
+        return path.substr(0, path.rfind('\\'));
+    }
+};
+
+TEST(Uninstaller, RemovesWhatTheLogListsAndEveryFolderThatBecameEmpty) {
+    Installation inst;
+    const Lines listed = {
+        inst.dir + "\\ZirkQRX.exe",
+        inst.dir + std::string("\\SAMPLES\\Строки\\Zoë李.pas"),  // the log is Unicode then
+        inst.dir + "\\SAMPLES\\Loops\\Euclid.pas",
+        inst.dir + "\\UNINST\\ZIRKUninstall.lnk",
+        inst.group + "\\Zirk Studio.lnk",
+        inst.desktop + "\\Zirk Studio.lnk",
+        inst.dir + "\\gone-before.txt",  // removed by hand earlier: nothing to say
+    };
+    for (std::size_t i = 0; i + 1 < listed.size(); ++i) {
+        inst.Put(listed[i]);
+    }
+    // Files the installation placed read-only are still its own.
+    SetFileAttrs(listed[0], FILE_ATTRIBUTE_READONLY);
+    inst.Log(listed);
+    ASSERT_TRUE(HasUtf16LeMark(ReadBytes(inst.log).value()));
+
+    ScriptedUser user;
+    const UninstallOutcome outcome = Uninstall(inst.log, inst.system, user);
+    EXPECT_EQ(outcome.ExitCode, kExitSuccess);
+    EXPECT_EQ(user.title, "Удаление");
+    EXPECT_EQ(user.report, "Всё удалено.");
+    EXPECT_TRUE(user.complete);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_FALSE(DirectoryExists(inst.dir)) << "the installation's folder stays";
+    EXPECT_TRUE(DirectoryExists(inst.root / "Inst")) << "made by someone else";
+    EXPECT_FALSE(DirectoryExists(inst.group));
+    EXPECT_TRUE(DirectoryExists(inst.root / "Programs"));
+    EXPECT_TRUE(DirectoryExists(inst.desktop));
+    EXPECT_FALSE(FileExists(inst.desktop + "\\Zirk Studio.lnk"));
+}
+
+TEST(Uninstaller, KeepsWhatTheUserMadeAndRefusesLinesOutsideTheInstallation) {
+    Installation inst;
+    const std::string outside = inst.root / "Outside\\victim.txt";
+    const Lines listed = {
+        inst.dir + "\\ZirkQRX.exe",
+        inst.dir + "\\SAMPLES\\Loops\\Euclid.pas",
+        inst.dir + "\\SAMPLES\\Basics\\Hello.pas",
+        outside,
+        inst.dir + "\\..\\..\\Outside\\victim.txt",
+        "Outside\\victim.txt",
+        inst.desktop + "\\Homework.doc",  // not a shortcut
+        inst.dir + "\\SAMPLES",           // a folder, not a file
+    };
+    inst.Put(listed[0]);
+    inst.Put(listed[1]);
+    inst.Put(listed[2]);
+    inst.Put(outside, "the user's");
+    inst.Put(inst.desktop + "\\Homework.doc", "the user's");
+    const Lines mine = {inst.dir + "\\WORK\\prog.pas", inst.dir + "\\SAMPLES\\Loops\\Mine.pas",
+                        inst.dir + "\\UNINST\\notes.txt"};
+    for (const std::string& path : mine) {
+        inst.Put(path, "mine");
+    }
+    inst.Log(listed);
+
+    ScriptedUser user;
+    const UninstallOutcome outcome = Uninstall(inst.log, inst.system, user);
+    EXPECT_EQ(outcome.ExitCode, kExitUninstallLeftFiles);
+    EXPECT_FALSE(user.complete);
+    EXPECT_EQ(user.report, "Остались файлы:\r\n" + listed[7] + "\r\n" + listed[3] + "\r\n" +
+                               listed[4] + "\r\n" + listed[5] + "\r\n" + listed[6]);
+    for (const std::string& path : mine) {
+        EXPECT_EQ(ReadBytes(path), "mine") << path;
+    }
+    EXPECT_EQ(ReadBytes(outside), "the user's");
+    EXPECT_EQ(ReadBytes(inst.desktop + "\\Homework.doc"), "the user's");
+    EXPECT_FALSE(FileExists(listed[0]));
+    EXPECT_FALSE(FileExists(listed[1]));
+    EXPECT_FALSE(DirectoryExists(inst.dir + "\\SAMPLES\\Basics"));
+    EXPECT_FALSE(FileExists(inst.log));
+    EXPECT_TRUE(DirectoryExists(inst.dir + "\\UNINST")) << "holds the user's notes";
+}
+
+TEST(Uninstaller, AFileInUseIsAskedAboutUntilReleasedOrGivenUp) {
+    Installation inst;
+    const std::string released = inst.dir + "\\ZirkQRX.exe";
+    const std::string kept = inst.dir + "\\XL4.pdf";
+    inst.Put(released);
+    inst.Put(kept);
+    inst.Log({released, kept});
+    auto holdReleased = std::make_unique<testing::FileHold>(Wide(released));
+    testing::FileHold holdKept(Wide(kept));
+
+    ScriptedUser user;
+    user.retries = {{true, nullptr},                           // still held: asked again
+                    {true, [&] { holdReleased->Release(); }},  // closed meanwhile
+                    {false, nullptr}};                         // "Отмена" for the second
+    const UninstallOutcome outcome = Uninstall(inst.log, inst.system, user);
+    EXPECT_EQ(user.questions,
+              (Lines{UninstallRetryQuestion(released), UninstallRetryQuestion(released),
+                     UninstallRetryQuestion(kept)}));
+    EXPECT_FALSE(FileExists(released));
+    EXPECT_TRUE(FileExists(kept));
+    EXPECT_EQ(outcome.Remained, Lines{kept});
+    EXPECT_EQ(user.report, "Остались файлы:\r\n" + kept);
+    EXPECT_EQ(outcome.ExitCode, kExitUninstallLeftFiles);
+}
+
+TEST(Uninstaller, NoAnswerOrNoUsableLogTouchesNothing) {
+    Installation inst;
+    const std::string file = inst.dir + "\\ZirkQRX.exe";
+    inst.Put(file);
+    const std::string elsewhere = inst.root / "Inst\\zirk.log";
+    const struct {
+        const char* what;
+        std::string log;
+        std::string bytes;  // empty: no such file
+        bool confirm;
+        int exitCode;
+    } cases[] = {
+        {"the user says no", inst.log, kHeader + "\r\n" + file + "\r\n", false, kExitSuccess},
+        {"no such log", inst.dir + "\\UNINST\\none.log", "", true, kExitUninstallNoLog},
+        {"a first line without the texts", inst.log, file + "\r\n", true, kExitUninstallNoLog},
+        {"a log outside an UNINST folder", elsewhere, kHeader + "\r\n" + file + "\r\n", true,
+         kExitUninstallNoLog},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.empty()) {
+            WriteBytes(c.log, c.bytes);
+        }
+        ScriptedUser user;
+        user.confirm = c.confirm;
+        EXPECT_EQ(Uninstall(c.log, inst.system, user).ExitCode, c.exitCode);
+        EXPECT_EQ(user.errors.size(), c.exitCode == kExitUninstallNoLog ? 1u : 0u);
+        EXPECT_TRUE(user.report.empty());
+        EXPECT_TRUE(FileExists(file));
+        EXPECT_EQ(FileExists(c.log), !c.bytes.empty());
+    }
+}
+
+// A scratch key stands for HKEY_CLASSES_ROOT.
+struct ScratchClasses {
+    std::string name = "Software\\ZirkUninstallTest-" + std::to_string(GetCurrentProcessId());
+    RegKey root = RegKey::Create(HKEY_CURRENT_USER, name, KEY_ALL_ACCESS);
+    ~ScratchClasses() {
+        root.Reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, Wide(name).c_str());
+    }
+    void Associate(const std::string& folder) {
+        RegKey::Create(root.Get(), ".pas").WriteString("", "pas");
+        RegKey::Create(root.Get(), "pas").WriteString("", "Pascal program");
+        RegKey::Create(root.Get(), "pas\\Shell\\Open\\command")
+            .WriteString("", "\"" + folder + "\\ZirkQRX.exe\" \"%1\"");
+    }
+    bool Has(const std::string& key) const { return RegKey::Open(root.Get(), key).Valid(); }
+};
+
+TEST(Uninstaller, ThePascalFileTypeGoesOnlyWhenItIsThisInstallations) {
+    for (const bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "this installation's" : "another program's");
+        Installation inst;
+        ScratchClasses classes;
+        classes.Associate(ours ? inst.dir : inst.root / "Other");
+        inst.system.ClassesRoot = classes.root.Get();
+        inst.Log({});
+        ScriptedUser user;
+        EXPECT_EQ(Uninstall(inst.log, inst.system, user).ExitCode, kExitSuccess);
+        EXPECT_EQ(classes.Has(".pas"), !ours);
+        EXPECT_EQ(classes.Has("pas"), !ours);
+    }
+}
+
+}  // namespace
+}  // namespace zirk
