@@ -507,7 +507,14 @@ protected:
             EXPECT_TRUE(FileExists(install + "\\" + expected)) << expected;
         }
         EXPECT_FALSE(DirectoryExists(install + "\\TEMP")) << "the staging folder stays";
-        const std::string remzap = ShellFolder(CSIDL_SYSTEM) + "\\remzap.exe";
+        // Where the installer puts system files: a 32-bit program on 64-bit
+        // Windows uses the 32-bit system folder, which the shortcuts name.
+        BOOL wow64 = FALSE;
+        if (!IsWow64Process(GetCurrentProcess(), &wow64)) {
+            wow64 = FALSE;
+        }
+        const std::string remzap =
+            ShellFolder(wow64 ? CSIDL_SYSTEMX86 : CSIDL_SYSTEM) + "\\remzap.exe";
         EXPECT_TRUE(FileExists(remzap));
         line("System folder: " + remzap + (FileExists(remzap) ? "" : " (missing)"));
 

@@ -183,6 +183,8 @@ TEST(SetupStart, ReadOnlyFolderStartsAndKeepsItsFilesForTheUser) {
     ASSERT_TRUE(SUCCEEDED(
         SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)));
     const std::string own = Narrow(local) + "\\VirtualStore" + dir.substr(2);
+    // The start associates .pas files with this folder's environment.
+    const zirk::testing::ClassesKeysRestored classes(zirk::testing::PascalFileType());
 
     drv::Process process = drv::StartExisting(dir + "\\ZIRKSetup.exe");
     // Wine may first take a few seconds over a file system it has just seen
