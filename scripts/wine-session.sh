@@ -32,6 +32,7 @@ wine_session_start() {
         cp -a "$ZIRK_PREFIX_TEMPLATE" "$prefix"
         wineserver -p </dev/null >/dev/null 2>&1 || true
         wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+        wine_keep_desktop
         trap wine_session_end EXIT
         return
     fi
@@ -55,11 +56,33 @@ wine_session_start() {
             rm "$folder" && mkdir "$folder"
         fi
     done
+    wine_keep_desktop
     trap wine_session_end EXIT
+}
+
+# The desktop (explorer.exe) closes about a second after its last program
+# ends, and a program that starts while it closes can die before its first
+# line with exit code 1 and no message. ctest starts its serial tests 1.1 to
+# 1.5 s apart: now and then one would start just then. The session's own
+# desktop, started here with no pipe of the caller's, stays open for the
+# whole session: a windowless program that waits on a pipe is its second
+# user. (A desktop that a test's program starts would hold that test's
+# output pipe open for as long as it lives.)
+wine_keep_desktop() {
+    (
+        wine explorer.exe /desktop &
+        sleep infinity | wine cmd /c pause
+    ) </dev/null >/dev/null 2>&1 &
+    ZIRK_DESKTOP_KEEPER=$!
 }
 
 wine_session_end() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
+    if [[ -n ${ZIRK_DESKTOP_KEEPER:-} ]]; then
+        pkill -P "$ZIRK_DESKTOP_KEEPER" 2>/dev/null || true
+        wait "$ZIRK_DESKTOP_KEEPER" 2>/dev/null || true
+        ZIRK_DESKTOP_KEEPER=
+    fi
     if [[ -n ${ZIRK_XVFB_PID:-} ]]; then
         kill "$ZIRK_XVFB_PID" 2>/dev/null || true
         wait "$ZIRK_XVFB_PID" 2>/dev/null || true
