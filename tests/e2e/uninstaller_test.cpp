@@ -10,6 +10,8 @@
 #include "../helpers/file_hold.h"
 #include "../helpers/shortcut_reader.h"
 #include "common/shell.h"
+#include "common/win32_error.h"
+#include "core/unattended_switches.h"
 #include "core/exit_codes.h"
 #include "installer_ui_support.h"
 
@@ -193,6 +195,98 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
     RemoveFile(held);
     RemoveDir(destination);
     EXPECT_EQ(Differences(before, Take(parent)), "");
+}
+
+// From a command line nothing waits: a held file is tried again a few
+// times and then left, /SILENT shows only its progress, and the log of the
+// run names the file with the system's reason.
+TEST(Uninstaller, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
+    Kit kit;
+    const std::string parent = kit.root / "Programs";
+    const std::string destination = parent + "\\ZIRK";
+    ASSERT_TRUE(ForceDirectories(parent));
+    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+    InstallUnattended(kit, destination, false);
+    const std::string held = destination + "\\readme.txt";
+    testing::FileHold hold(Wide(held));
+
+    const std::string runLog = kit.root / "Журналы\\удаление.log";
+    ASSERT_TRUE(ForceDirectories(kit.root / "Журналы"));
+    drv::Process process =
+        drv::Start("remzap.exe", kit.root / "system",
+                   "/SILENT \"" + destination + "\\UNINST\\zirk.log\" /LOG=\"" + runLog + "\"");
+    bool progress = false;
+    while (process.Running()) {
+        HWND window = drv::FindTopWindow(process.Id(), "TUninstF1");
+        if (window != nullptr && !progress) {
+            progress = true;
+            EXPECT_EQ(drv::Text(window), kTitle);
+            drv::Screenshot(window, drv::ShotPath("uninstaller_silent_progress"));
+        }
+        EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+        Sleep(20);
+    }
+    EXPECT_TRUE(progress);
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallLeftFiles));
+    hold.Release();
+    EXPECT_EQ(ReadBytes(held), "readme");
+    EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    EXPECT_FALSE(DirectoryExists(destination + "\\UNINST"));
+
+    const std::string log = ReadBytes(runLog).value_or("");
+    EXPECT_TRUE(log.starts_with("\xEF\xBB\xBF")) << log;
+    std::size_t retries = 0;
+    for (std::size_t at = 0; (at = log.find("Повтор через", at)) != std::string::npos; ++at) {
+        ++retries;
+    }
+    EXPECT_EQ(retries, std::size_t(kUnattendedRetries)) << log;
+    for (const std::string& line :
+         {"Журнал удаления: " + destination + "\\UNINST\\zirk.log",
+          "Удалён: " + destination + "\\ZirkQRX.exe",
+          "Не удалён: " + held + " (" + SystemMessage(ERROR_SHARING_VIOLATION) + ")",
+          std::string("Система Zirk Studio удалена, за исключением следующих файлов:"),
+          std::string("Код завершения: 5")}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+}
+
+TEST(Uninstaller, AnUnknownArgumentRemovesNothing) {
+    Kit kit;
+    const std::string parent = kit.root / "Programs";
+    const std::string destination = parent + "\\ZIRK";
+    ASSERT_TRUE(ForceDirectories(parent));
+    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+    InstallUnattended(kit, destination, false);
+    const Snapshot installed = Take(parent);
+    const std::string uninstallLog = "\"" + destination + "\\UNINST\\zirk.log\"";
+    {
+        drv::Process process =
+            drv::Start("remzap.exe", kit.root / "system", uninstallLog + " /QUIET");
+        const drv::Dialog error = drv::AnswerDialog(process.Id(), "OK", kWaitMs);
+        EXPECT_EQ(error.text, std::string("Неизвестный параметр командной строки: \"/QUIET\".\r\n"
+                                          "Список параметров выводит параметр /?."));
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallBadCommandLine));
+    }
+    {
+        // Quiet: no box waits; the log says why.
+        const std::string runLog = kit.root / "remove.log";
+        drv::Process process =
+            drv::Start("remzap.exe", kit.root / "system",
+                       "/VERYSILENT /LOG=\"" + runLog + "\" " + uninstallLog + " /DIR=C:\\Other");
+        bool shown = false;
+        while (process.Running()) {
+            shown = shown || !drv::TopWindows(process.Id()).empty();
+            Sleep(5);
+        }
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallBadCommandLine));
+        const std::string log = ReadBytes(runLog).value_or("");
+        EXPECT_NE(log.find("Неизвестный параметр командной строки: \"/DIR=C:\\Other\""),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Код завершения: 7"), std::string::npos) << log;
+    }
+    EXPECT_EQ(Differences(installed, Take(parent)), "");
 }
 
 }  // namespace
