@@ -5,8 +5,6 @@
 // the disk before the installation plus the user's files.
 #include <shlobj.h>
 
-#include <utility>
-
 #include "../helpers/file_hold.h"
 #include "../helpers/shortcut_reader.h"
 #include "common/shell.h"
@@ -14,48 +12,12 @@
 #include "core/unattended_switches.h"
 #include "core/exit_codes.h"
 #include "installer_ui_support.h"
+#include "shell_places.h"
 
 namespace zirk::e2e {
 namespace {
 
 const std::string kTitle = std::string("Удаление Zirk Studio");
-
-// The program itself as the system folder's remzap.exe while the object
-// lives, so that the installer makes the shortcuts that start it.
-class SystemUninstaller {
-public:
-    SystemUninstaller() : path_(ShellFolder(CSIDL_SYSTEM) + "\\remzap.exe") {
-        if (FileExists(path_)) {
-            throw std::runtime_error(path_ + " is left from another run");
-        }
-        if (!CopyFileOver(drv::Env("ZIRK_EXE"), path_)) {
-            throw std::runtime_error("cannot copy the program to " + path_);
-        }
-    }
-    ~SystemUninstaller() { RemoveFile(path_); }
-    SystemUninstaller(const SystemUninstaller&) = delete;
-    SystemUninstaller& operator=(const SystemUninstaller&) = delete;
-
-private:
-    std::string path_;
-};
-
-// The shortcuts an installation makes in the shared prefix, taken away
-// when a failed test leaves them, so that the next test finds none.
-class ShellShortcutsCleared {
-public:
-    ShellShortcutsCleared(std::string group, std::string desktopLink)
-        : group_(std::move(group)), desktopLink_(std::move(desktopLink)) {}
-    ~ShellShortcutsCleared() {
-        DeleteTree(group_);
-        RemoveFile(desktopLink_);
-    }
-    ShellShortcutsCleared(const ShellShortcutsCleared&) = delete;
-    ShellShortcutsCleared& operator=(const ShellShortcutsCleared&) = delete;
-
-private:
-    std::string group_, desktopLink_;
-};
 
 // Installs the volume unattended into destination and waits for the end.
 void InstallUnattended(const Kit& kit, const std::string& destination, bool shortcuts) {
