@@ -11,6 +11,7 @@
 #include "common/win32_error.h"
 #include "core/unattended_switches.h"
 #include "core/exit_codes.h"
+#include "core/uninstall_plan.h"
 #include "installer_ui_support.h"
 #include "shell_places.h"
 
@@ -37,6 +38,14 @@ const std::vector<std::pair<std::string, std::string>> kContent = {
     {"SAMPLES\\Basics\\Hello.pas", "program Hello; begin end."},
     {std::string("Справка\\Задачи.txt"), "tasks"},
 };
+
+// text with every "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
 
 // Clicks a box's button with the mouse, as a user does.
 void ClickWithMouse(const drv::Dialog& box, const std::string& caption) {
@@ -128,7 +137,10 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
     testing::FileHold hold(Wide(held));
 
     const std::string log = destination + "\\UNINST\\zirk.log";
-    drv::Process process = drv::Start("remzap.exe", kit.root / "system", "\"" + log + "\"");
+    // With a log of the run, which also records the answers.
+    const std::string runLog = kit.root / "remove.log";
+    drv::Process process =
+        drv::Start("remzap.exe", kit.root / "system", "\"" + log + "\" /LOG=\"" + runLog + "\"");
     const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
     drv::Click(drv::FindButton(question.window, "Да"));
     WaitGone(question.window);
@@ -154,6 +166,16 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
     EXPECT_EQ(ReadBytes(held), "readme");
     EXPECT_FALSE(DirectoryExists(destination + "\\UNINST"));
     EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    const std::string logged = ReadBytes(runLog).value_or("");
+    for (const std::string& line :
+         {std::string("Удалить систему Zirk Studio и связанные с ней компоненты? Да"),
+          UninstallRetryQuestion(held) + " Отмена",
+          "Не удалён: " + held + " (" + SystemMessage(ERROR_SHARING_VIOLATION) + ")",
+          std::string("Код завершения: 5")}) {
+        EXPECT_NE(logged.find(Replaced(line, "\r\n", "\r\n         ")), std::string::npos)
+            << line << "\n"
+            << logged;
+    }
     RemoveFile(held);
     RemoveDir(destination);
     EXPECT_EQ(Differences(before, Take(parent)), "");
@@ -210,6 +232,18 @@ TEST(Uninstaller, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
           std::string("Код завершения: 5")}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
+}
+
+TEST(Uninstaller, HelpNamesEverySwitchAndExitCode) {
+    Kit kit;
+    drv::Process process = drv::Start("remzap.exe", kit.root / "system", "/?");
+    const drv::Dialog help = drv::WaitDialog(process.Id(), kWaitMs);
+    drv::Screenshot(help.window, drv::ShotPath("uninstaller_help"));
+    for (const char* text : {"/SILENT", "/VERYSILENT", "/LOG", "/?", "\n5\t", "\n6\t", "\n7\t"}) {
+        EXPECT_NE(help.text.find(text), std::string::npos) << text;
+    }
+    drv::Click(drv::FindButton(help.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitSuccess));
 }
 
 TEST(Uninstaller, AnUnknownArgumentRemovesNothing) {
