@@ -99,8 +99,8 @@ UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& a
         if (TakeUnattendedSwitch(arg, line)) {
             continue;
         }
-        if (line.LogPath.empty() && !arg.empty() && !SwitchOf(arg)) {
-            line.LogPath = arg;
+        if (line.uninstallLog.empty() && !arg.empty() && !SwitchOf(arg)) {
+            line.uninstallLog = arg;
         } else {
             line.unknown.push_back(arg);
         }

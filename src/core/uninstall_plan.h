@@ -18,7 +18,7 @@ namespace zirk {
 struct UninstallCommandLine : UnattendedSwitches {
     // The shortcuts pass the log's path, quoted, as the only argument;
     // empty when none is given.
-    std::string LogPath;
+    std::string uninstallLog;
     // A second path, a switch it does not know, an empty argument: nothing
     // is removed when there is one.
     std::vector<std::string> unknown;

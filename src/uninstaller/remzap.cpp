@@ -119,13 +119,13 @@ int Run(const UninstallCommandLine& line, RunLog& log) {
         }
         return kExitSuccess;
     }
-    if (line.LogPath.empty()) {
+    if (line.uninstallLog.empty()) {
         user.ShowError(
             "Программа удаления запускается ярлыком удаления и получает один параметр: путь к "
             "журналу удаления (UNINST\\zirk.log в каталоге установки).");
         return kExitUninstallNoLog;
     }
-    return Uninstall(line.LogPath, CurrentUninstallSystem(), user).ExitCode;
+    return Uninstall(line.uninstallLog, CurrentUninstallSystem(), user).ExitCode;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ const UninstallPlaces kPlaces{"C:\\Program Files\\ZIRK", "C:\\Users\\u\\Start Me
 
 TEST(UninstallCommandLine, TheLogPathAndTheQuietSwitchesInAnyOrder) {
     const UninstallCommandLine shortcut = ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"});
-    EXPECT_EQ(shortcut.LogPath, "C:\\Z\\UNINST\\zirk.log");
+    EXPECT_EQ(shortcut.uninstallLog, "C:\\Z\\UNINST\\zirk.log");
     EXPECT_FALSE(shortcut.Unattended());
     EXPECT_FALSE(shortcut.log);
     EXPECT_TRUE(shortcut.unknown.empty());
@@ -26,12 +26,12 @@ TEST(UninstallCommandLine, TheLogPathAndTheQuietSwitchesInAnyOrder) {
     const UninstallCommandLine quiet =
         ParseUninstallCommandLine({"-verysilent", "/LOG=C:\\Журналы\\удаление.log",
                                    "C:\\Учёба\\UNINST\\zirk.log", "/Silent"});
-    EXPECT_EQ(quiet.LogPath, "C:\\Учёба\\UNINST\\zirk.log");
+    EXPECT_EQ(quiet.uninstallLog, "C:\\Учёба\\UNINST\\zirk.log");
     EXPECT_EQ(quiet.quietness, Quietness::VerySilent);
     EXPECT_EQ(quiet.logFile, "C:\\Журналы\\удаление.log");
     EXPECT_TRUE(quiet.unknown.empty());
 
-    EXPECT_TRUE(ParseUninstallCommandLine({}).LogPath.empty());
+    EXPECT_TRUE(ParseUninstallCommandLine({}).uninstallLog.empty());
     EXPECT_TRUE(ParseUninstallCommandLine({"/?"}).help);
 }
 
@@ -42,7 +42,7 @@ TEST(UninstallCommandLine, AnythingElseIsRefusedByName) {
     args.insert(args.end(), refused.begin(), refused.end());
     const UninstallCommandLine line = ParseUninstallCommandLine(args);
     EXPECT_EQ(line.unknown, refused);
-    EXPECT_EQ(line.LogPath, "C:\\a.log");
+    EXPECT_EQ(line.uninstallLog, "C:\\a.log");
     EXPECT_EQ(line.quietness, Quietness::Silent);
 }
 
