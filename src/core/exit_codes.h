@@ -27,5 +27,8 @@ inline constexpr int kExitUninstallLeftFiles = 5;
 // Nothing removed: no log named, or the named file cannot be read or is no
 // uninstall log.
 inline constexpr int kExitUninstallNoLog = 6;
+// Nothing removed: the command line holds an argument it does not know, or
+// the log of the run (/LOG) cannot be made.
+inline constexpr int kExitUninstallBadCommandLine = 7;
 
 }  // namespace zirk

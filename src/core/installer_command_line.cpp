@@ -1,54 +1,21 @@
 #include "core/installer_command_line.h"
 
-#include <cstdio>
-
 #include "core/text.h"
 
 namespace zirk {
 
-namespace {
-
-// The switch's name in capitals and its value after '=', for "/NAME=value".
-struct Switch {
-    std::string name;
-    std::optional<std::string> value;
-};
-
-std::optional<Switch> SwitchOf(std::string_view arg) {
-    if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) {
-        return std::nullopt;
-    }
-    arg.remove_prefix(1);
-    const std::size_t equals = arg.find('=');
-    Switch result{UpperAscii(arg.substr(0, equals)), std::nullopt};
-    if (equals != std::string_view::npos) {
-        result.value = std::string(arg.substr(equals + 1));
-    }
-    return result;
-}
-
-}  // namespace
-
 InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& args) {
     InstallerCommandLine line;
     for (const std::string& arg : args) {
-        const std::optional<Switch> given = SwitchOf(arg);
+        if (TakeUnattendedSwitch(arg, line)) {
+            continue;
+        }
+        const std::optional<CommandSwitch> given = SwitchOf(arg);
         const bool bare = given && !given->value;
-        if (bare && given->name == "SILENT") {
-            if (line.quietness == Quietness::Normal) {
-                line.quietness = Quietness::Silent;
-            }
-        } else if (bare && given->name == "VERYSILENT") {
-            line.quietness = Quietness::VerySilent;
-        } else if (given && given->name == "DIR" && given->value && !Trim(*given->value).empty()) {
+        if (given && given->name == "DIR" && given->value && !Trim(*given->value).empty()) {
             line.destination = *given->value;
-        } else if (given && given->name == "LOG") {
-            line.log = true;
-            line.logFile = given->value.value_or("");
         } else if (bare && given->name == "RUNSETUP") {
             line.runSetup = true;
-        } else if (bare && (given->name == "?" || given->name == "HELP")) {
-            line.help = true;
         } else {
             line.unknown.push_back(arg);
         }
@@ -75,18 +42,6 @@ std::string InstallerHelpText(std::string_view exeName) {
            "2\tничего не установлено\r\n"
            "3\tнет файла данных\r\n"
            "5\tошибка в командной строке";
-}
-
-std::string UnknownArgumentText(std::string_view argument) {
-    return "Неизвестный параметр командной строки: \"" + std::string(argument) +
-           "\".\r\nСписок параметров выводит параметр /?.";
-}
-
-std::string DefaultLogName(int year, int month, int day, int hour, int minute, int second) {
-    char name[64];
-    std::snprintf(name, sizeof name, "ZIRK-install-%04d-%02d-%02d-%02d%02d%02d.log", year, month,
-                  day, hour, minute, second);
-    return name;
 }
 
 }  // namespace zirk

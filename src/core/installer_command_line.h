@@ -5,7 +5,8 @@
 //   /LOG[="file"] a text log of the run (UTF-8)
 //   /RUNSETUP     start the setup program after a silent run
 //   /?            the help window
-// Switches are taken in any letter case, with '/' or '-'.
+// Switches are taken in any letter case, with '/' or '-'; those it shares
+// with the uninstaller are read in core/unattended_switches.
 #pragma once
 
 #include <optional>
@@ -13,22 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/unattended_switches.h"
+
 namespace zirk {
 
-enum class Quietness { Normal, Silent, VerySilent };
-
-struct InstallerCommandLine {
-    Quietness quietness = Quietness::Normal;
+struct InstallerCommandLine : UnattendedSwitches {
     std::optional<std::string> destination;  // /DIR, as given
-    bool log = false;                        // /LOG, with or without a file
-    std::string logFile;                     // /LOG=file; empty for the default
     bool runSetup = false;                   // /RUNSETUP
-    bool help = false;                       // /?
     // Arguments the installer does not know (or switches without the value
     // they need), in order: nothing is installed when there is one.
     std::vector<std::string> unknown;
-
-    bool Unattended() const { return quietness != Quietness::Normal; }
 };
 
 // args: the arguments after the program's own name, quotes removed (as
@@ -37,11 +32,5 @@ InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& a
 
 // The text of the /? window.
 std::string InstallerHelpText(std::string_view exeName);
-
-// "Неизвестный параметр командной строки: "{argument}"." and where help is.
-std::string UnknownArgumentText(std::string_view argument);
-
-// The log's name when /LOG names no file: "ZIRK-install-YYYY-MM-DD-hhmmss.log".
-std::string DefaultLogName(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace zirk

@@ -93,12 +93,38 @@ std::size_t Depth(std::string_view path) {
 
 }  // namespace
 
-std::optional<UninstallCommandLine> ParseUninstallCommandLine(
-    const std::vector<std::string>& args) {
-    if (args.size() != 1 || args.front().empty()) {
-        return std::nullopt;
+UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& args) {
+    UninstallCommandLine line;
+    for (const std::string& arg : args) {
+        if (TakeUnattendedSwitch(arg, line)) {
+            continue;
+        }
+        if (line.uninstallLog.empty() && !arg.empty() && !SwitchOf(arg)) {
+            line.uninstallLog = arg;
+        } else {
+            line.unknown.push_back(arg);
+        }
     }
-    return UninstallCommandLine{args.front()};
+    return line;
+}
+
+std::string UninstallerHelpText() {
+    return "Программа удаления (remzap.exe) получает путь к журналу удаления "
+           "UNINST\\zirk.log в каталоге установки:\r\n\r\n"
+           "remzap.exe \"журнал\" [/SILENT | /VERYSILENT] [/LOG[=\"файл\"]]\r\n\r\n"
+           "/SILENT\t\tудаление без вопросов; ход удаления виден\r\n"
+           "/VERYSILENT\tудаление без единого окна\r\n"
+           "/LOG=\"файл\"\tпротокол удаления (текст UTF-8); /LOG без имени файла\r\n"
+           "\t\tпишет его во временный каталог пользователя\r\n"
+           "/?\t\tэта справка\r\n\r\n"
+           "Пример: remzap.exe \"C:\\Program Files\\ZIRK\\UNINST\\zirk.log\" /VERYSILENT "
+           "/LOG=\"C:\\Logs\\zirk-remove.log\"\r\n\r\n"
+           "Коды завершения:\r\n"
+           "0\tвсё удалено (или на вопрос об удалении дан ответ \"Нет\")\r\n"
+           "5\tудалено, но часть файлов осталась\r\n"
+           "6\tничего не удалено: журнал не указан, не читается или не является журналом "
+           "удаления\r\n"
+           "7\tничего не удалено: ошибка в командной строке";
 }
 
 std::optional<UninstallLogView> ParseUninstallLog(std::string_view bytes) {

@@ -11,15 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "core/unattended_switches.h"
+
 namespace zirk {
 
-struct UninstallCommandLine {
-    std::string LogPath;
+struct UninstallCommandLine : UnattendedSwitches {
+    // The shortcuts pass the log's path, quoted, as the only argument;
+    // empty when none is given.
+    std::string uninstallLog;
+    // A second path, a switch it does not know, an empty argument: nothing
+    // is removed when there is one.
+    std::vector<std::string> unknown;
 };
 
-// args without the program's own name. The shortcuts pass the log's path,
-// quoted, as the only argument; nullopt for no argument or more than one.
-std::optional<UninstallCommandLine> ParseUninstallCommandLine(const std::vector<std::string>& args);
+// args without the program's own name: the log's path and the shared
+// switches (/SILENT, /VERYSILENT, /LOG, /?) in any order.
+UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& args);
+
+// The text of the uninstaller's /? window.
+std::string UninstallerHelpText();
 
 // The four texts of the log's first line, in their order there.
 enum UninstallText : std::size_t {

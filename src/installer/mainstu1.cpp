@@ -116,10 +116,10 @@ bool TInstF1::ReadCommandLine() {
     }
     commandLine_ = ParseInstallerCommandLine(args);
     if (commandLine_.log) {
-        const std::string path =
-            commandLine_.logFile.empty() ? DefaultLogPath() : FullPath(commandLine_.logFile);
+        const std::string path = commandLine_.logFile.empty() ? DefaultLogPath("install")
+                                                              : FullPath(commandLine_.logFile);
         try {
-            log_ = InstallLog(path);
+            log_ = RunLog(path);
         } catch (const Win32Error& error) {
             if (!commandLine_.Unattended()) {
                 MessageDlg(

@@ -11,17 +11,13 @@
 
 #include "core/install_params.h"
 #include "core/installer_command_line.h"
-#include "installer/install_log.h"
+#include "common/run_log.h"
 #include "installer/run_journal.h"
 #include "ui/message_dialog.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
 namespace zirk {
-
-// An unattended run tries a file in use this often, this far apart.
-inline constexpr int kUnattendedRetries = 3;
-inline constexpr int kUnattendedRetryPauseMs = 2000;
 
 class TInstF1 : public Form {
 public:
@@ -82,7 +78,7 @@ private:
     // The run's journal, begun before the destination is made.
     std::unique_ptr<RunJournal> journal_;
     InstallerCommandLine commandLine_;
-    InstallLog log_;
+    RunLog log_;
     std::map<std::string, int> retries_;  // of each retry question, unattended
 };
 

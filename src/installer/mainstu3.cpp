@@ -12,7 +12,7 @@ namespace zirk {
 TInstF3::TInstF3() : Form(kTInstF3Layout) {}
 
 void TInstF3::Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
-                      RunJournal& journal, InstallLog& log) {
+                      RunJournal& journal, RunLog& log) {
     SetBounds(title.Left(), title.Top() + title.Height(), title.Width(), Height());
     ProgressBar1.SetBounds(Scale(5), ProgressBar1.Top(), title.Width() - Scale(10),
                            ProgressBar1.Height());

@@ -8,7 +8,7 @@
 
 #include "core/install_params.h"
 #include "installer/install_engine.h"
-#include "installer/install_log.h"
+#include "common/run_log.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/progress.h"
@@ -27,7 +27,7 @@ public:
     // set), recorded in journal: the window goes below the title window, as
     // wide as it, its bar across, and says that the data is being read.
     void Prepare(const Form& title, InstallParams& params, InstallerFolders& folders,
-                 RunJournal& journal, InstallLog& log);
+                 RunJournal& journal, RunLog& log);
     // Runs the prepared installation without showing the window (/VERYSILENT).
     void RunUnseen();
 
@@ -53,7 +53,7 @@ private:
     InstallParams* params_ = nullptr;
     InstallerFolders* folders_ = nullptr;
     RunJournal* journal_ = nullptr;
-    InstallLog* log_ = nullptr;
+    RunLog* log_ = nullptr;
     // Set when the window is shown, cleared when the run starts: activation
     // comes back after every message box, the run must not.
     bool runPending_ = false;

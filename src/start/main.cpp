@@ -26,7 +26,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 app.Run();
                 break;
             case StartMode::Uninstaller:
-                // Message boxes only: no main window, no loop of its own.
+                // Message boxes and, for /SILENT, a progress window it
+                // paints itself: no loop of its own.
                 app.SetExitCode(RunRemzap(SplitCommandLine(Narrow(GetCommandLineW()))));
                 break;
         }

@@ -1,42 +1,160 @@
 #include "uninstaller/remzap.h"
 
+#include <map>
+
+#include "common/files.h"
+#include "common/run_log.h"
+#include "common/win32.h"
+#include "common/win32_error.h"
 #include "core/exit_codes.h"
 #include "core/uninstall_plan.h"
 #include "ui/application.h"
 #include "ui/message_dialog.h"
 #include "uninstaller/uninstall_engine.h"
+#include "uninstaller/uninstall_progress.h"
 
 namespace zirk {
 namespace {
 
-class MessageBoxUser : public UninstallUser {
+// Either way of answering keeps the run's log when /LOG asked for one.
+class LoggingUser : public UninstallUser {
 public:
+    explicit LoggingUser(RunLog& log) : log_(log) {}
+    void Log(const std::string& line) override { log_.Line(line); }
+
+private:
+    RunLog& log_;
+};
+
+class MessageBoxUser : public LoggingUser {
+public:
+    using LoggingUser::LoggingUser;
+
     bool Confirm(const std::string& title, const std::string& question) override {
         App().SetTitle(title);
-        return MessageDlg(question, mtConfirmation, mbYes | mbNo, title) == ModalResult::Yes;
+        const bool yes =
+            MessageDlg(question, mtConfirmation, mbYes | mbNo, title) == ModalResult::Yes;
+        Log(question + (yes ? " Да" : " Нет"));
+        return yes;
     }
     bool AskRetry(const std::string& title, const std::string& question) override {
         // Esc and the close box answer "Отмена": the file stays.
-        return MessageDlg(question, mtWarning, mbRetry | mbCancel, title) == ModalResult::Retry;
+        const bool retry =
+            MessageDlg(question, mtWarning, mbRetry | mbCancel, title) == ModalResult::Retry;
+        Log(question + (retry ? " Повтор" : " Отмена"));
+        return retry;
     }
     void ShowReport(const std::string& title, const std::string& text, bool complete) override {
+        Log(text);
         MessageDlg(text, complete ? mtInformation : mtWarning, mbOK, title);
     }
-    void ShowError(const std::string& text) override { MessageDlg(text, mtError, mbOK); }
+    void ShowError(const std::string& text) override {
+        Log(text);
+        MessageDlg(text, mtError, mbOK);
+    }
 };
 
-}  // namespace
+// Nobody is there to answer: the question is taken as "Да", a file in use
+// is tried again a few times, a while apart, and then left; every text goes
+// to the log only. /SILENT shows the progress window meanwhile.
+class UnattendedUser : public LoggingUser {
+public:
+    UnattendedUser(RunLog& log, TUninstF1* progress) : LoggingUser(log), progress_(progress) {}
 
-int RunRemzap(const std::vector<std::string>& args) {
-    MessageBoxUser user;
-    const std::optional<UninstallCommandLine> commandLine = ParseUninstallCommandLine(args);
-    if (!commandLine) {
+    bool Confirm(const std::string& title, const std::string& question) override {
+        Log(question + " Да (без вопроса: /SILENT или /VERYSILENT)");
+        if (progress_ != nullptr) {
+            App().SetTitle(title);
+            progress_->SetCaption(title);
+            progress_->Show();
+        }
+        return true;
+    }
+    bool AskRetry(const std::string& /*title*/, const std::string& question) override {
+        Log(question);
+        if (++retries_[question] > kUnattendedRetries) {
+            return false;
+        }
+        Log("Повтор через " + std::to_string(kUnattendedRetryPauseMs / 1000) + " с.");
+        const ULONGLONG until = GetTickCount64() + kUnattendedRetryPauseMs;
+        while (GetTickCount64() < until) {
+            App().ProcessMessages();
+            Sleep(50);
+        }
+        return true;
+    }
+    void ShowReport(const std::string& /*title*/, const std::string& text,
+                    bool /*complete*/) override {
+        Log(text);
+    }
+    void ShowError(const std::string& text) override { Log(text); }
+    void ShowProgress(const std::string& path, int done, int total) override {
+        if (progress_ != nullptr) {
+            progress_->ShowStep(path, done, total);
+        }
+    }
+
+private:
+    TUninstF1* progress_;
+    std::map<std::string, int> retries_;  // of each retry question
+};
+
+int Run(const UninstallCommandLine& line, RunLog& log) {
+    TUninstF1* progress = nullptr;
+    if (line.quietness == Quietness::Silent && line.unknown.empty() && !line.help) {
+        progress = &App().CreateForm<TUninstF1>();
+    }
+    MessageBoxUser boxes(log);
+    UnattendedUser unattended(log, progress);
+    UninstallUser& user = line.Unattended() ? static_cast<UninstallUser&>(unattended) : boxes;
+
+    if (!line.unknown.empty()) {
+        user.ShowError(UnknownArgumentText(line.unknown.front()));
+        return kExitUninstallBadCommandLine;
+    }
+    if (line.help) {
+        log.Line(UninstallerHelpText());
+        if (!line.Unattended()) {
+            MessageDlg(UninstallerHelpText(), mtInformation, mbOK);
+        }
+        return kExitSuccess;
+    }
+    if (line.uninstallLog.empty()) {
         user.ShowError(
             "Программа удаления запускается ярлыком удаления и получает один параметр: путь к "
             "журналу удаления (UNINST\\zirk.log в каталоге установки).");
         return kExitUninstallNoLog;
     }
-    return Uninstall(commandLine->LogPath, CurrentUninstallSystem(), user).ExitCode;
+    return Uninstall(line.uninstallLog, CurrentUninstallSystem(), user).ExitCode;
+}
+
+}  // namespace
+
+int RunRemzap(const std::vector<std::string>& args) {
+    const UninstallCommandLine line = ParseUninstallCommandLine(args);
+    RunLog log;
+    if (line.log) {
+        const std::string path =
+            line.logFile.empty() ? DefaultLogPath("uninstall") : FullPath(line.logFile);
+        try {
+            log = RunLog(path);
+        } catch (const Win32Error& error) {
+            if (!line.Unattended()) {
+                MessageDlg(
+                    std::string("Невозможно создать файл \"") + path + "\".\r\n" + error.what(),
+                    mtError, mbOK);
+            }
+            return kExitUninstallBadCommandLine;
+        }
+        std::string given;
+        for (const std::string& arg : args) {
+            given += (given.empty() ? "" : " ") + arg;
+        }
+        log.Line("Программа удаления " + GetModuleFilePath() + ", параметры: " + given);
+    }
+    const int exitCode = Run(line, log);
+    log.Line("Код завершения: " + std::to_string(exitCode));
+    return exitCode;
 }
 
 }  // namespace zirk

@@ -1,7 +1,8 @@
 // The uninstaller mode of the executable, started as remzap.exe by the
 // installation's "Удаление ..." shortcuts with the uninstall log's path.
-// It has no window of its own: its question, the retry question and the
-// closing text are message boxes under the log's title.
+// Its question, the retry question and the closing text are message boxes
+// under the log's title. /SILENT and /VERYSILENT ask nothing and say
+// everything in the log of /LOG; /SILENT shows a progress window.
 #pragma once
 
 #include <string>

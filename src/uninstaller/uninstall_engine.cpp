@@ -42,16 +42,21 @@ bool PassesThroughLink(const std::string& path, std::string_view placeFolder) {
     return false;
 }
 
-// False when the file stays: a folder of that name, a refusal other than
-// "in use", or the user gave up on it.
-bool RemoveListedFile(const std::string& path, const std::string& title, UninstallUser& user) {
+// What became of a listed file, and why it stayed.
+struct Removal {
+    enum class Result { Removed, Absent, Left } result;
+    std::string reason;
+};
+
+Removal RemoveListedFile(const std::string& path, const std::string& title, UninstallUser& user) {
     for (;;) {
         const auto attributes = FileAttributes(path);
         if (!attributes) {
-            return true;  // gone already
+            return {Removal::Result::Absent, {}};
         }
         if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return false;  // the log lists files only; a folder is not ours
+            // The log lists files only; a folder is not ours.
+            return {Removal::Result::Left, "на этом месте каталог"};
         }
         // A read-only file the installation placed is still its own.
         ClearReadOnly(path, *attributes);
@@ -59,38 +64,67 @@ bool RemoveListedFile(const std::string& path, const std::string& title, Uninsta
         if (!RemoveFile(path)) {
             error = GetLastError();
         } else if (!FileAttributes(path)) {
-            return true;
+            return {Removal::Result::Removed, {}};
         }
         // A disk that says yes and keeps the file (a read-only mount).
         SetFileAttrs(path, *attributes);
-        if (error == 0 || !MayBeInUse(error) ||
-            !user.AskRetry(title, UninstallRetryQuestion(path))) {
-            return false;
+        if (error == 0) {
+            return {Removal::Result::Left, "файл остался на диске после удаления"};
+        }
+        if (!MayBeInUse(error) || !user.AskRetry(title, UninstallRetryQuestion(path))) {
+            return {Removal::Result::Left, SystemMessage(error)};
         }
     }
 }
 
-void RemoveEmptyFolder(const std::string& folder) {
+// True when the file is gone; each outcome goes to the log.
+bool RemoveAndLog(const std::string& path, const std::string& title, UninstallUser& user) {
+    const Removal removal = RemoveListedFile(path, title, user);
+    switch (removal.result) {
+        case Removal::Result::Removed:
+            user.Log("Удалён: " + path);
+            return true;
+        case Removal::Result::Absent:
+            user.Log("Уже отсутствует: " + path);
+            return true;
+        case Removal::Result::Left:
+            break;
+    }
+    user.Log("Не удалён: " + path + " (" + removal.reason + ")");
+    return false;
+}
+
+void RemoveEmptyFolder(const std::string& folder, UninstallUser& user) {
+    const auto attributes = FileAttributes(folder);
+    if (!attributes) {
+        return;
+    }
     // A link in the folder's place is not a folder the installation made.
-    if (const auto attributes = FileAttributes(folder); attributes && !IsLink(*attributes)) {
-        RemoveDir(folder);
+    if (IsLink(*attributes)) {
+        user.Log("Оставлен каталог: " + folder + " (это ссылка на другой каталог)");
+    } else if (RemoveDir(folder)) {
+        user.Log("Удалён каталог: " + folder);
+    } else {
+        // Mostly the user's files in it.
+        user.Log("Оставлен каталог: " + folder + " (" + SystemMessage(GetLastError()) + ")");
     }
 }
 
 // The setup associates ".pas" with the environment in the installation's
 // folder (the keys its shell integration writes). Another installation's
 // association, or another program's, stays.
-void RemovePascalFileType(HKEY root, std::string_view installDir) {
+// True when the association was this installation's and is gone.
+bool RemovePascalFileType(HKEY root, std::string_view installDir) {
     std::string command;
     if (!RegKey::Open(root, "pas\\Shell\\Open\\command").ReadString("", command) ||
         !OpenCommandPointsInto(command, installDir)) {
-        return;
+        return false;
     }
     RegDeleteTreeW(root, L"pas");
     RegKey extension = RegKey::Open(root, ".pas", KEY_READ | KEY_WRITE);
     std::string type;
     if (!extension.ReadString("", type) || !EqualsNoCase(type, "pas")) {
-        return;
+        return true;
     }
     RegDeleteValueW(extension.Get(), nullptr);
     DWORD subKeys = 0;
@@ -105,6 +139,7 @@ void RemovePascalFileType(HKEY root, std::string_view installDir) {
     if (empty) {
         RegDeleteKeyW(root, L".pas");
     }
+    return true;
 }
 
 }  // namespace
@@ -116,6 +151,7 @@ UninstallSystem CurrentUninstallSystem() {
 UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
                            UninstallUser& user) {
     const std::string log = FullPath(logPath);
+    user.Log("Журнал удаления: " + log);
     std::string bytes;
     try {
         bytes = ReadWholeFile(log, kMaxLogSize);
@@ -132,28 +168,41 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
         return {kExitUninstallNoLog, {}};
     }
     const std::string& title = view->Texts[kUninstallTitle];
+    user.Log(title + ", каталог установки: " + *installDir);
     if (!user.Confirm(title, view->Texts[kUninstallQuestion])) {
+        user.Log("Удаление отменено, ничего не удалено.");
         return {kExitSuccess, {}};
     }
 
     const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir};
     const UninstallPlan plan = PlanUninstall(view->Paths, log, places);
+    for (const std::string& path : plan.Refused) {
+        user.Log("Не удалён: " + path + " (вне каталогов установки)");
+    }
     UninstallOutcome outcome;
-    for (const std::string& path : plan.Files) {
-        if (PassesThroughLink(path, PlaceFolder(PlaceOf(path, places), places)) ||
-            !RemoveListedFile(path, title, user)) {
+    const int total = static_cast<int>(plan.Files.size());
+    for (int done = 0; done < total; ++done) {
+        const std::string& path = plan.Files[static_cast<std::size_t>(done)];
+        user.ShowProgress(path, done, total);
+        if (PassesThroughLink(path, PlaceFolder(PlaceOf(path, places), places))) {
+            user.Log("Не удалён: " + path + " (путь проходит через ссылку на другой каталог)");
+            outcome.Remained.push_back(path);
+        } else if (!RemoveAndLog(path, title, user)) {
             outcome.Remained.push_back(path);
         }
     }
+    user.ShowProgress(log, total, total);
     for (const std::string& folder : plan.Folders) {
-        RemoveEmptyFolder(folder);
+        RemoveEmptyFolder(folder, user);
     }
-    RemovePascalFileType(system.ClassesRoot, *installDir);
-    if (!RemoveListedFile(log, title, user)) {
+    if (RemovePascalFileType(system.ClassesRoot, *installDir)) {
+        user.Log("Удалена связь файлов .pas с этой установкой.");
+    }
+    if (!RemoveAndLog(log, title, user)) {
         outcome.Remained.push_back(log);
     }
-    RemoveEmptyFolder(FolderOf(log));
-    RemoveEmptyFolder(*installDir);
+    RemoveEmptyFolder(FolderOf(log), user);
+    RemoveEmptyFolder(*installDir, user);
 
     outcome.Remained.insert(outcome.Remained.end(), plan.Refused.begin(), plan.Refused.end());
     outcome.ExitCode = outcome.Remained.empty() ? kExitSuccess : kExitUninstallLeftFiles;

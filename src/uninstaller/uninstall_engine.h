@@ -3,7 +3,8 @@
 // the folders that became empty, the file type of ".pas" when it is still
 // this installation's, and the log with its folder last. What it needs of
 // the user it asks through UninstallUser, which the message boxes
-// implement and a test can script.
+// implement and a test can script; what it does it tells the same way,
+// line by line, for the log of an unattended run.
 #pragma once
 
 #include <string>
@@ -24,6 +25,12 @@ public:
     virtual void ShowReport(const std::string& title, const std::string& text, bool complete) = 0;
     // No usable log: nothing is touched.
     virtual void ShowError(const std::string& text) = 0;
+    // The file about to be removed, the count of the listed ones done and
+    // their number.
+    virtual void ShowProgress(const std::string& /*path*/, int /*done*/, int /*total*/) {}
+    // One step for the administrator's log: what was read, every file,
+    // shortcut and folder removed, left or failed with the reason.
+    virtual void Log(const std::string& /*line*/) {}
 };
 
 // The places of the system the uninstaller reads; a test points them at

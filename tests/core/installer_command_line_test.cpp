@@ -42,7 +42,10 @@ TEST(InstallerCommandLine, AnythingElseIsRefusedByName) {
 }
 
 TEST(InstallerCommandLine, DefaultLogNameSortsByTime) {
-    EXPECT_EQ(DefaultLogName(2026, 12, 18, 1, 5, 9), "ZIRK-install-2026-12-18-010509.log");
+    EXPECT_EQ(DefaultLogName("install", 2026, 12, 18, 1, 5, 9),
+              "ZIRK-install-2026-12-18-010509.log");
+    EXPECT_EQ(DefaultLogName("uninstall", 2027, 1, 2, 23, 59, 0),
+              "ZIRK-uninstall-2027-01-02-235900.log");
 }
 
 }  // namespace

@@ -16,12 +16,34 @@ const std::string kHeader = std::string(
 const UninstallPlaces kPlaces{"C:\\Program Files\\ZIRK", "C:\\Users\\u\\Start Menu\\Programs",
                               "C:\\Users\\u\\Desktop"};
 
-TEST(UninstallCommandLine, TheLogPathIsTheOnlyArgument) {
-    EXPECT_EQ(ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"})->LogPath,
-              "C:\\Z\\UNINST\\zirk.log");
-    EXPECT_FALSE(ParseUninstallCommandLine({}).has_value());
-    EXPECT_FALSE(ParseUninstallCommandLine({""}).has_value());
-    EXPECT_FALSE(ParseUninstallCommandLine({"C:\\a.log", "C:\\b.log"}).has_value());
+TEST(UninstallCommandLine, TheLogPathAndTheQuietSwitchesInAnyOrder) {
+    const UninstallCommandLine shortcut = ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"});
+    EXPECT_EQ(shortcut.uninstallLog, "C:\\Z\\UNINST\\zirk.log");
+    EXPECT_FALSE(shortcut.Unattended());
+    EXPECT_FALSE(shortcut.log);
+    EXPECT_TRUE(shortcut.unknown.empty());
+
+    const UninstallCommandLine quiet =
+        ParseUninstallCommandLine({"-verysilent", "/LOG=C:\\Журналы\\удаление.log",
+                                   "C:\\Учёба\\UNINST\\zirk.log", "/Silent"});
+    EXPECT_EQ(quiet.uninstallLog, "C:\\Учёба\\UNINST\\zirk.log");
+    EXPECT_EQ(quiet.quietness, Quietness::VerySilent);
+    EXPECT_EQ(quiet.logFile, "C:\\Журналы\\удаление.log");
+    EXPECT_TRUE(quiet.unknown.empty());
+
+    EXPECT_TRUE(ParseUninstallCommandLine({}).uninstallLog.empty());
+    EXPECT_TRUE(ParseUninstallCommandLine({"/?"}).help);
+}
+
+TEST(UninstallCommandLine, AnythingElseIsRefusedByName) {
+    const std::vector<std::string> refused = {"C:\\b.log", "",          "/DIR=C:\\Z", "/QUIET",
+                                              "/SILENT=1", "/RUNSETUP", "/"};
+    std::vector<std::string> args = {"/SILENT", "C:\\a.log"};
+    args.insert(args.end(), refused.begin(), refused.end());
+    const UninstallCommandLine line = ParseUninstallCommandLine(args);
+    EXPECT_EQ(line.unknown, refused);
+    EXPECT_EQ(line.uninstallLog, "C:\\a.log");
+    EXPECT_EQ(line.quietness, Quietness::Silent);
 }
 
 TEST(UninstallLog, ParsedInBothEncodingsIntoTextsAndPaths) {

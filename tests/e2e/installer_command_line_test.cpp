@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "../helpers/file_hold.h"
+#include "core/install_journal.h"
 #include "installer_ui_support.h"
 
 namespace zirk::e2e {
@@ -31,6 +32,27 @@ struct CommandLineKit {
         return drv::Start(kit.exeName, kit.folder, args);
     }
     std::string Log() const { return ReadBytes(log).value_or(""); }
+};
+
+// An environment variable of this process, and so of the programs it
+// starts, set while the object lives.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const wchar_t* name, const std::string& value) : name_(name) {
+        wchar_t old[32768];
+        const DWORD length = GetEnvironmentVariableW(name, old, 32768);
+        if (length > 0 && length < 32768) {
+            old_ = std::wstring(old, length);
+        }
+        SetEnvironmentVariableW(name, Wide(value).c_str());
+    }
+    ~EnvironmentVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> old_;
 };
 
 // Waits for the end of a run and says whether any window of it was ever
@@ -99,6 +121,36 @@ TEST(InstallerCommandLine, QuietRunGivesUpAHeldFileAfterRetrying) {
     EXPECT_NE(log.find("Не установлен: " + box.destination + "\\readme.txt"), std::string::npos)
         << log;
     EXPECT_NE(log.find("Код завершения: 1"), std::string::npos) << log;
+}
+
+// A run interrupted earlier is undone at start; a quiet run says so in its
+// log instead of a box and goes on with its own installation.
+TEST(InstallerCommandLine, QuietRunRecoversAnInterruptedOneAndGoesOn) {
+    CommandLineKit box;
+    const std::string appData = box.kit.root / "AppData";
+    const EnvironmentVariable localAppData(L"LOCALAPPDATA", appData);
+    const std::string interrupted = box.kit.root / "Прерванная\\ZIRK";
+    ForceDirectories(interrupted + "\\Samples");
+    JournalEncoder encoder;
+    std::string journal = encoder.Start(interrupted);
+    journal += encoder.Append(JournalRecord::FolderMade(interrupted + "\\Samples")).bytes;
+    const std::string journalPath = appData + "\\ZIRK\\Journal\\" + JournalFileName(interrupted);
+    ForceDirectories(appData + "\\ZIRK\\Journal");
+    WriteBytes(journalPath, journal);
+
+    drv::Process run =
+        box.Start("/VERYSILENT /DIR=\"" + box.destination + "\" /LOG=\"" + box.log + "\"");
+    EXPECT_FALSE(ShowedAWindow(run));
+    EXPECT_EQ(run.WaitExit(kWaitMs), std::optional<DWORD>(0));
+    EXPECT_FALSE(DirectoryExists(interrupted + "\\Samples"));
+    EXPECT_FALSE(FileExists(journalPath));
+    EXPECT_EQ(ReadBytes(box.destination + "\\readme.txt"), "readme");
+    const std::string log = box.Log();
+    for (const std::string& line : {"Установка в каталог \"" + interrupted +
+                                        "\" была прервана. Сделанные ею изменения отменены.",
+                                    std::string("Код завершения: 0")}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 TEST(InstallerCommandLine, UnknownArgumentInstallsNothing) {

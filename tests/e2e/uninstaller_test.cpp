@@ -5,55 +5,20 @@
 // the disk before the installation plus the user's files.
 #include <shlobj.h>
 
-#include <utility>
-
 #include "../helpers/file_hold.h"
 #include "../helpers/shortcut_reader.h"
 #include "common/shell.h"
+#include "common/win32_error.h"
+#include "core/unattended_switches.h"
 #include "core/exit_codes.h"
+#include "core/uninstall_plan.h"
 #include "installer_ui_support.h"
+#include "shell_places.h"
 
 namespace zirk::e2e {
 namespace {
 
 const std::string kTitle = std::string("Удаление Zirk Studio");
-
-// The program itself as the system folder's remzap.exe while the object
-// lives, so that the installer makes the shortcuts that start it.
-class SystemUninstaller {
-public:
-    SystemUninstaller() : path_(ShellFolder(CSIDL_SYSTEM) + "\\remzap.exe") {
-        if (FileExists(path_)) {
-            throw std::runtime_error(path_ + " is left from another run");
-        }
-        if (!CopyFileOver(drv::Env("ZIRK_EXE"), path_)) {
-            throw std::runtime_error("cannot copy the program to " + path_);
-        }
-    }
-    ~SystemUninstaller() { RemoveFile(path_); }
-    SystemUninstaller(const SystemUninstaller&) = delete;
-    SystemUninstaller& operator=(const SystemUninstaller&) = delete;
-
-private:
-    std::string path_;
-};
-
-// The shortcuts an installation makes in the shared prefix, taken away
-// when a failed test leaves them, so that the next test finds none.
-class ShellShortcutsCleared {
-public:
-    ShellShortcutsCleared(std::string group, std::string desktopLink)
-        : group_(std::move(group)), desktopLink_(std::move(desktopLink)) {}
-    ~ShellShortcutsCleared() {
-        DeleteTree(group_);
-        RemoveFile(desktopLink_);
-    }
-    ShellShortcutsCleared(const ShellShortcutsCleared&) = delete;
-    ShellShortcutsCleared& operator=(const ShellShortcutsCleared&) = delete;
-
-private:
-    std::string group_, desktopLink_;
-};
 
 // Installs the volume unattended into destination and waits for the end.
 void InstallUnattended(const Kit& kit, const std::string& destination, bool shortcuts) {
@@ -73,6 +38,14 @@ const std::vector<std::pair<std::string, std::string>> kContent = {
     {"SAMPLES\\Basics\\Hello.pas", "program Hello; begin end."},
     {std::string("Справка\\Задачи.txt"), "tasks"},
 };
+
+// text with every "from" replaced by "to".
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
 
 // Clicks a box's button with the mouse, as a user does.
 void ClickWithMouse(const drv::Dialog& box, const std::string& caption) {
@@ -164,7 +137,10 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
     testing::FileHold hold(Wide(held));
 
     const std::string log = destination + "\\UNINST\\zirk.log";
-    drv::Process process = drv::Start("remzap.exe", kit.root / "system", "\"" + log + "\"");
+    // With a log of the run, which also records the answers.
+    const std::string runLog = kit.root / "remove.log";
+    drv::Process process =
+        drv::Start("remzap.exe", kit.root / "system", "\"" + log + "\" /LOG=\"" + runLog + "\"");
     const drv::Dialog question = drv::WaitDialog(process.Id(), kWaitMs);
     drv::Click(drv::FindButton(question.window, "Да"));
     WaitGone(question.window);
@@ -190,9 +166,123 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
     EXPECT_EQ(ReadBytes(held), "readme");
     EXPECT_FALSE(DirectoryExists(destination + "\\UNINST"));
     EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    const std::string logged = ReadBytes(runLog).value_or("");
+    for (const std::string& line :
+         {std::string("Удалить систему Zirk Studio и связанные с ней компоненты? Да"),
+          UninstallRetryQuestion(held) + " Отмена",
+          "Не удалён: " + held + " (" + SystemMessage(ERROR_SHARING_VIOLATION) + ")",
+          std::string("Код завершения: 5")}) {
+        EXPECT_NE(logged.find(Replaced(line, "\r\n", "\r\n         ")), std::string::npos)
+            << line << "\n"
+            << logged;
+    }
     RemoveFile(held);
     RemoveDir(destination);
     EXPECT_EQ(Differences(before, Take(parent)), "");
+}
+
+// From a command line nothing waits: a held file is tried again a few
+// times and then left, /SILENT shows only its progress, and the log of the
+// run names the file with the system's reason.
+TEST(Uninstaller, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
+    Kit kit;
+    const std::string parent = kit.root / "Programs";
+    const std::string destination = parent + "\\ZIRK";
+    ASSERT_TRUE(ForceDirectories(parent));
+    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+    InstallUnattended(kit, destination, false);
+    const std::string held = destination + "\\readme.txt";
+    testing::FileHold hold(Wide(held));
+
+    const std::string runLog = kit.root / "Журналы\\удаление.log";
+    ASSERT_TRUE(ForceDirectories(kit.root / "Журналы"));
+    drv::Process process =
+        drv::Start("remzap.exe", kit.root / "system",
+                   "/SILENT \"" + destination + "\\UNINST\\zirk.log\" /LOG=\"" + runLog + "\"");
+    bool progress = false;
+    while (process.Running()) {
+        HWND window = drv::FindTopWindow(process.Id(), "TUninstF1");
+        if (window != nullptr && !progress) {
+            progress = true;
+            EXPECT_EQ(drv::Text(window), kTitle);
+            drv::Screenshot(window, drv::ShotPath("uninstaller_silent_progress"));
+        }
+        EXPECT_FALSE(drv::FindDialog(process.Id()).has_value());
+        Sleep(20);
+    }
+    EXPECT_TRUE(progress);
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallLeftFiles));
+    hold.Release();
+    EXPECT_EQ(ReadBytes(held), "readme");
+    EXPECT_FALSE(FileExists(destination + "\\ZirkQRX.exe"));
+    EXPECT_FALSE(DirectoryExists(destination + "\\UNINST"));
+
+    const std::string log = ReadBytes(runLog).value_or("");
+    EXPECT_TRUE(log.starts_with("\xEF\xBB\xBF")) << log;
+    std::size_t retries = 0;
+    for (std::size_t at = 0; (at = log.find("Повтор через", at)) != std::string::npos; ++at) {
+        ++retries;
+    }
+    EXPECT_EQ(retries, std::size_t(kUnattendedRetries)) << log;
+    for (const std::string& line :
+         {"Журнал удаления: " + destination + "\\UNINST\\zirk.log",
+          "Удалён: " + destination + "\\ZirkQRX.exe",
+          "Не удалён: " + held + " (" + SystemMessage(ERROR_SHARING_VIOLATION) + ")",
+          std::string("Система Zirk Studio удалена, за исключением следующих файлов:"),
+          std::string("Код завершения: 5")}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+}
+
+TEST(Uninstaller, HelpNamesEverySwitchAndExitCode) {
+    Kit kit;
+    drv::Process process = drv::Start("remzap.exe", kit.root / "system", "/?");
+    const drv::Dialog help = drv::WaitDialog(process.Id(), kWaitMs);
+    drv::Screenshot(help.window, drv::ShotPath("uninstaller_help"));
+    for (const char* text : {"/SILENT", "/VERYSILENT", "/LOG", "/?", "\n5\t", "\n6\t", "\n7\t"}) {
+        EXPECT_NE(help.text.find(text), std::string::npos) << text;
+    }
+    drv::Click(drv::FindButton(help.window, "OK"));
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitSuccess));
+}
+
+TEST(Uninstaller, AnUnknownArgumentRemovesNothing) {
+    Kit kit;
+    const std::string parent = kit.root / "Programs";
+    const std::string destination = parent + "\\ZIRK";
+    ASSERT_TRUE(ForceDirectories(parent));
+    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+    InstallUnattended(kit, destination, false);
+    const Snapshot installed = Take(parent);
+    const std::string uninstallLog = "\"" + destination + "\\UNINST\\zirk.log\"";
+    {
+        drv::Process process =
+            drv::Start("remzap.exe", kit.root / "system", uninstallLog + " /QUIET");
+        const drv::Dialog error = drv::AnswerDialog(process.Id(), "OK", kWaitMs);
+        EXPECT_EQ(error.text, std::string("Неизвестный параметр командной строки: \"/QUIET\".\r\n"
+                                          "Список параметров выводит параметр /?."));
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallBadCommandLine));
+    }
+    {
+        // Quiet: no box waits; the log says why.
+        const std::string runLog = kit.root / "remove.log";
+        drv::Process process =
+            drv::Start("remzap.exe", kit.root / "system",
+                       "/VERYSILENT /LOG=\"" + runLog + "\" " + uninstallLog + " /DIR=C:\\Other");
+        bool shown = false;
+        while (process.Running()) {
+            shown = shown || !drv::TopWindows(process.Id()).empty();
+            Sleep(5);
+        }
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallBadCommandLine));
+        const std::string log = ReadBytes(runLog).value_or("");
+        EXPECT_NE(log.find("Неизвестный параметр командной строки: \"/DIR=C:\\Other\""),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Код завершения: 7"), std::string::npos) << log;
+    }
+    EXPECT_EQ(Differences(installed, Take(parent)), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // still this installation's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "../helpers/test_folder.h"
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/win32_error.h"
 #include "core/exit_codes.h"
 #include "core/text.h"
 #include "core/uninstall_plan.h"
@@ -59,6 +61,12 @@ public:
         complete = done;
     }
     void ShowError(const std::string& text) override { errors.push_back(text); }
+    void Log(const std::string& line) override { log.push_back(line); }
+
+    Lines log;
+    bool Logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
 };
 
 // An installation in a test folder: its own Programs folder and desktop.
@@ -168,6 +176,17 @@ TEST(Uninstaller, KeepsWhatTheUserMadeAndRefusesLinesOutsideTheInstallation) {
     EXPECT_FALSE(DirectoryExists(inst.dir + "\\SAMPLES\\Basics"));
     EXPECT_FALSE(FileExists(inst.log));
     EXPECT_TRUE(DirectoryExists(inst.dir + "\\UNINST")) << "holds the user's notes";
+
+    // The administrator's log says what became of each, with the reason.
+    for (const std::string& line :
+         {"Журнал удаления: " + inst.log, "Удалён: " + listed[0],
+          "Не удалён: " + outside + " (вне каталогов установки)",
+          "Не удалён: " + listed[7] + " (на этом месте каталог)",
+          "Удалён каталог: " + inst.dir + "\\SAMPLES\\Basics",
+          "Оставлен каталог: " + inst.dir + "\\UNINST (" + SystemMessage(ERROR_DIR_NOT_EMPTY) + ")",
+          "Удалён: " + inst.log}) {
+        EXPECT_TRUE(user.Logged(line)) << line;
+    }
 }
 
 TEST(Uninstaller, AFileInUseIsAskedAboutUntilReleasedOrGivenUp) {
@@ -193,6 +212,10 @@ TEST(Uninstaller, AFileInUseIsAskedAboutUntilReleasedOrGivenUp) {
     EXPECT_EQ(outcome.Remained, Lines{kept});
     EXPECT_EQ(user.report, "Остались файлы:\r\n" + kept);
     EXPECT_EQ(outcome.ExitCode, kExitUninstallLeftFiles);
+    EXPECT_TRUE(user.Logged("Удалён: " + released));
+    EXPECT_TRUE(
+        user.Logged("Не удалён: " + kept + " (" + SystemMessage(ERROR_SHARING_VIOLATION) + ")"))
+        << ::testing::PrintToString(user.log);
 }
 
 TEST(Uninstaller, NoAnswerOrNoUsableLogTouchesNothing) {

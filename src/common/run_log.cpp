@@ -1,14 +1,14 @@
-#include "installer/install_log.h"
+#include "common/run_log.h"
 
 #include <cstdio>
 
 #include "common/win32.h"
 #include "common/win32_error.h"
-#include "core/installer_command_line.h"
+#include "core/unattended_switches.h"
 
 namespace zirk {
 
-InstallLog::InstallLog(std::string path) : path_(std::move(path)) {
+RunLog::RunLog(std::string path) : path_(std::move(path)) {
     file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
@@ -19,7 +19,7 @@ InstallLog::InstallLog(std::string path) : path_(std::move(path)) {
     WriteFile(file_.Get(), "\xEF\xBB\xBF", 3, &written, nullptr);
 }
 
-void InstallLog::Line(const std::string& text) {
+void RunLog::Line(const std::string& text) {
     if (!file_) {
         return;
     }
@@ -38,7 +38,7 @@ void InstallLog::Line(const std::string& text) {
     WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-std::string DefaultLogPath() {
+std::string DefaultLogPath(std::string_view run) {
     wchar_t temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
     std::string folder = Narrow(std::wstring_view(temp, length));
@@ -48,7 +48,8 @@ std::string DefaultLogPath() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
     return folder + "\\" +
-           DefaultLogName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+           DefaultLogName(run, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                          now.wSecond);
 }
 
 }  // namespace zirk

@@ -1,19 +1,20 @@
-// The text log an administrator reads after an unattended installation
-// (/LOG): one line a step, each with the time, in UTF-8, written through at
+// The text log an administrator reads after an unattended installation or
+// uninstallation (/LOG): one line a step, each with the time, in UTF-8, written through at
 // once so that a run that is killed still leaves what it did.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/handles.h"
 
 namespace zirk {
 
-class InstallLog {
+class RunLog {
 public:
-    InstallLog() = default;
+    RunLog() = default;
     // Starts the log in path, replacing a file there. Throws Win32Error.
-    explicit InstallLog(std::string path);
+    explicit RunLog(std::string path);
 
     bool Open() const { return static_cast<bool>(file_); }
     const std::string& Path() const { return path_; }
@@ -26,7 +27,8 @@ private:
     UniqueHandle file_;
 };
 
-// %TEMP%\ZIRK-install-<date and time>.log: where /LOG without a file writes.
-std::string DefaultLogPath();
+// %TEMP%\ZIRK-{run}-<date and time>.log: where /LOG without a file writes;
+// run is "install" or "uninstall".
+std::string DefaultLogPath(std::string_view run);
 
 }  // namespace zirk
