@@ -78,6 +78,10 @@ std::string CurrentDirectory();
 // theirs. The path as given when the system cannot complete it.
 std::string FullPath(std::string_view path);
 
+// Both names are one existing file (the same name, another spelling of it,
+// or a hard link). False when either cannot be opened.
+bool SameFile(const std::string& first, const std::string& second);
+
 // Removes the mark that a file came from the internet (its Zone.Identifier
 // stream), which makes the shell warn at every start of a program. True
 // when no mark is left, also when there was none.

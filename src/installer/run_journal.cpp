@@ -34,24 +34,6 @@ std::string LocalAppDataDir() {
     return Narrow(buffer);
 }
 
-// Both names are one file (a hard link kept the old version).
-bool SameFile(const std::string& first, const std::string& second) {
-    const auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
-        const UniqueHandle file(CreateFileW(Wide(path).c_str(), 0,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, 0, nullptr));
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!file || !GetFileInformationByHandle(file.Get(), &info)) {
-            return std::nullopt;
-        }
-        return info;
-    };
-    const auto a = identity(first);
-    const auto b = identity(second);
-    return a && b && a->dwVolumeSerialNumber == b->dwVolumeSerialNumber &&
-           a->nFileIndexHigh == b->nFileIndexHigh && a->nFileIndexLow == b->nFileIndexLow;
-}
-
 }  // namespace
 
 // A link to another folder is removed without entering it.

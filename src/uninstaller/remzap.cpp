@@ -136,6 +136,16 @@ int RunRemzap(const std::vector<std::string>& args) {
     if (line.log) {
         const std::string path =
             line.logFile.empty() ? DefaultLogPath("uninstall") : FullPath(line.logFile);
+        // Its own log written over the uninstall log would lose the list of
+        // what to remove before it is read.
+        if (!line.uninstallLog.empty() && SameFile(path, line.uninstallLog)) {
+            if (!line.Unattended()) {
+                MessageDlg(std::string("Файл \"") + path +
+                               "\" — журнал удаления. Укажите для параметра /LOG другой файл.",
+                           mtError, mbOK);
+            }
+            return kExitUninstallBadCommandLine;
+        }
         try {
             log = RunLog(path);
         } catch (const Win32Error& error) {

@@ -246,7 +246,7 @@ TEST(Uninstaller, HelpNamesEverySwitchAndExitCode) {
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitSuccess));
 }
 
-TEST(Uninstaller, AnUnknownArgumentRemovesNothing) {
+TEST(Uninstaller, AnUnknownArgumentOrTheUninstallLogAsItsOwnLogRemovesNothing) {
     Kit kit;
     const std::string parent = kit.root / "Programs";
     const std::string destination = parent + "\\ZIRK";
@@ -281,6 +281,18 @@ TEST(Uninstaller, AnUnknownArgumentRemovesNothing) {
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("Код завершения: 7"), std::string::npos) << log;
+    }
+    {
+        // Its own log named as the uninstall log (another spelling of it) would
+        // lose the list before it is read: refused, the uninstall log whole.
+        const std::string sameLog = destination + "\\UNINST\\..\\UNINST\\ZIRK.LOG";
+        drv::Process process = drv::Start("remzap.exe", kit.root / "system",
+                                          uninstallLog + " /LOG=\"" + sameLog + "\"");
+        const drv::Dialog error = drv::AnswerDialog(process.Id(), "OK", kWaitMs);
+        EXPECT_NE(error.text.find("журнал удаления. Укажите для параметра /LOG другой файл."),
+                  std::string::npos)
+            << error.text;
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitUninstallBadCommandLine));
     }
     EXPECT_EQ(Differences(installed, Take(parent)), "");
 }
