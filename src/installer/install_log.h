@@ -12,8 +12,10 @@ namespace zirk {
 class InstallLog {
 public:
     InstallLog() = default;
-    // Starts the log in path, replacing a file there. Throws Win32Error.
-    explicit InstallLog(std::string path);
+    // Starts the log in path, replacing a file there, or going on at its
+    // end (the instance started for elevation continues the first one's
+    // log). Throws Win32Error.
+    explicit InstallLog(std::string path, bool append = false);
 
     bool Open() const { return static_cast<bool>(file_); }
     const std::string& Path() const { return path_; }
