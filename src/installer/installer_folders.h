@@ -47,10 +47,4 @@ std::string SystemDir();
 std::string ProgramsMenuDir();
 std::string DesktopDir();
 
-// Where a user installs programs for themselves (%LOCALAPPDATA%\Programs),
-// and its folder for files shared by such installations (...\Programs\Common),
-// which takes the system folder's entries of a per-user installation.
-std::string UserProgramsDir();
-std::string UserCommonProgramsDir();
-
 }  // namespace zirk

@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/shell.h"
 #include "common/win32_error.h"
 #include "core/exit_codes.h"
 #include "core/install_rights.h"

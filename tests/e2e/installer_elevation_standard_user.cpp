@@ -36,6 +36,13 @@ int ProcessesNamed(const std::wstring& name) {
     return count;
 }
 
+// A key's default value, or "<missing>".
+std::string DefaultValue(HKEY root, const std::string& key) {
+    std::string value;
+    const RegKey opened = RegKey::Open(root, key);
+    return opened && opened.ReadString("", value) ? value : std::string("<missing>");
+}
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos;
@@ -63,6 +70,9 @@ protected:
         RemoveFile(commonDir_ + "\\remzap.exe");
         DeleteTree(group_);
         RemoveFile(desktopLink_);
+        for (const wchar_t* key : {L"Software\\Classes\\.pas", L"Software\\Classes\\pas"}) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, key);
+        }
     }
 
     std::string programDir_, perUserDir_, commonDir_, group_, desktopLink_;
@@ -77,9 +87,13 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
     PackVolume(kit / "setup.dat",
                {{"ZirkQRX.exe", "environment"},
                 {"readme.txt", "readme"},
+                {"loadzirk.dat", "marker"},
                 {"SYSTEM\\remzap.exe", "uninstaller"}},
                kit.root / "content");
-    kit.Settings("[Main]\r\nFinalMessage=0\r\n[Setup]\r\nRun=0\r\n");
+    // The setup program runs at the end, quickly: it registers the file type.
+    kit.Settings("[Main]\r\nFinalMessage=0\r\n[Setup]\r\nParams=-FAST\r\n");
+    const std::string machineCommand =
+        DefaultValue(HKEY_LOCAL_MACHINE, "Software\\Classes\\pas\\Shell\\Open\\command");
     const std::string log = kit.root / "install.log";
     drv::Process first = drv::Start(kit.exeName, kit.folder, "/LOG=\"" + log + "\"", "",
                                     programDir_ + "\\ZIRKSetup.exe");
@@ -121,6 +135,18 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
     EXPECT_TRUE(EqualsNoCase(uninstall->target, commonDir_ + "\\remzap.exe"));
     const std::string uninstallLog = ReadExistingBytes(perUserDir_ + "\\UNINST\\zirk.log");
     EXPECT_NE(uninstallLog.find(desktopLink_ + "\r\n"), std::string::npos);
+
+    // The file type is the student's own; the machine's is left alone.
+    const std::string command = "Software\\Classes\\pas\\Shell\\Open\\command";
+    for (int waited = 0;
+         waited < kWaitMs && DefaultValue(HKEY_CURRENT_USER, command) == "<missing>";
+         waited += 100) {
+        Sleep(100);
+    }
+    EXPECT_EQ(DefaultValue(HKEY_CURRENT_USER, command),
+              "\"" + perUserDir_ + "\\ZirkQRX.exe\" \"%1\"");
+    EXPECT_EQ(DefaultValue(HKEY_CURRENT_USER, "Software\\Classes\\.pas"), "pas");
+    EXPECT_EQ(DefaultValue(HKEY_LOCAL_MACHINE, command), machineCommand);
 
     // One relaunch in the log both instances wrote; the administrator's
     // folder as it was.
