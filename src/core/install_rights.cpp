@@ -13,6 +13,10 @@ RightsStep NextRightsStep(const RightsFacts& facts) {
     return facts.relaunched ? RightsStep::OfferPerUser : RightsStep::Elevate;
 }
 
+InstallScope ChooseInstallScope(bool perUser, bool allUsersFoldersWritable) {
+    return !perUser && allUsersFoldersWritable ? InstallScope::AllUsers : InstallScope::CurrentUser;
+}
+
 std::string PerUserDestination(const RightsFacts& facts, std::string_view chosen,
                                std::string_view userProgramsDir) {
     if (!facts.destinationRefused) {

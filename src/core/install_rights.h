@@ -32,6 +32,15 @@ enum class RightsStep {
 
 RightsStep NextRightsStep(const RightsFacts& facts);
 
+enum class InstallScope {
+    AllUsers,     // shortcuts in the all-users Start menu and desktop
+    CurrentUser,  // shortcuts in the user's own
+};
+
+// An installation for every user needs the right to the all-users folders;
+// the per-user one, or a user without that right, gets the user's own.
+InstallScope ChooseInstallScope(bool perUser, bool allUsersFoldersWritable);
+
 // The per-user installation's folder: "{user's programs}\ZIRK", or the
 // chosen destination itself when only the system folder refused.
 std::string PerUserDestination(const RightsFacts& facts, std::string_view chosen,

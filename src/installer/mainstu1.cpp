@@ -410,6 +410,7 @@ bool TInstF1::ClaimRights() {
     }
     const RightsStep step = NextRightsStep(facts);
     if (step == RightsStep::Install) {
+        ChooseShortcutFolders();
         return true;
     }
     if (step == RightsStep::Elevate && RelaunchElevated()) {
@@ -431,6 +432,20 @@ bool TInstF1::ClaimRights() {
     log_.Line("Установка для текущего пользователя: " + destination);
     Button4Click();
     return false;
+}
+
+void TInstF1::ChooseShortcutFolders() {
+    const std::string programs = AllUsersProgramsMenuDir();
+    const std::string desktop = AllUsersDesktopDir();
+    const bool writable = !programs.empty() && !desktop.empty() && WriteRefusal(programs) == 0 &&
+                          WriteRefusal(desktop) == 0;
+    const bool allUsers = ChooseInstallScope(perUser_, writable) == InstallScope::AllUsers;
+    folders_.ProgramsMenuDir = allUsers ? programs : ProgramsMenuDir();
+    folders_.DesktopDir = allUsers ? desktop : DesktopDir();
+    FillProductParams(params_, folders_, FileNameOf(GetModuleFilePath()));
+    log_.Line(std::string(allUsers ? "Ярлыки для всех пользователей: "
+                                   : "Ярлыки для текущего пользователя: ") +
+              folders_.ProgramsMenuDir + ", " + folders_.DesktopDir);
 }
 
 bool TInstF1::RelaunchElevated() {

@@ -84,6 +84,9 @@ private:
     // choice, then waits for it and ends with its exit code. False when it
     // did not start (the user declined elevation, among others).
     bool RelaunchElevated();
+    // The Start-menu group and the desktop shortcut of an installation for
+    // every user go where every user sees them.
+    void ChooseShortcutFolders();
     void ShowVersionDate();
 
     InstallParams params_;

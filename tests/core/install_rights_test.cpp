@@ -37,6 +37,13 @@ TEST(InstallRights, ElevationIsAskedOnceThenThePerUserInstallationOffered) {
     }
 }
 
+TEST(InstallRights, ShortcutsForEveryUserOnlyWhenTheirFoldersTakeThemAndNotPerUser) {
+    EXPECT_EQ(ChooseInstallScope(false, true), InstallScope::AllUsers);
+    EXPECT_EQ(ChooseInstallScope(false, false), InstallScope::CurrentUser);
+    EXPECT_EQ(ChooseInstallScope(true, true), InstallScope::CurrentUser);
+    EXPECT_EQ(ChooseInstallScope(true, false), InstallScope::CurrentUser);
+}
+
 TEST(InstallRights, PerUserDestinationReplacesOnlyARefusedOne) {
     const std::string programs = "C:\\Users\\Ученик\\AppData\\Local\\Programs";
     EXPECT_EQ(PerUserDestination({true, false, true, false}, "C:\\Program Files\\ZIRK", programs),
