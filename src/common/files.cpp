@@ -220,6 +220,37 @@ void WriteFileReplacing(const std::string& path, const std::string& bytes) {
     }
 }
 
+std::uint32_t WriteRefusal(std::string_view folder) {
+    const bool exists = DirectoryExists(folder);
+    std::string parent(folder);
+    while (!exists && !parent.empty() && !DirectoryExists(parent)) {
+        const std::size_t slash = parent.find_last_of('\\');
+        parent.resize(slash == std::string::npos ? 0 : slash);
+    }
+    if (parent.empty()) {
+        return ERROR_PATH_NOT_FOUND;
+    }
+    if (parent.back() != '\\') {
+        parent += '\\';
+    }
+    if (exists) {
+        const std::wstring probe = Wide(parent + "$$tfile$.tmp");
+        const UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                            nullptr));
+        const DWORD error = file ? 0 : GetLastError();
+        // One left by an earlier probe still says the folder takes files.
+        return error == ERROR_FILE_EXISTS ? 0 : error;
+    }
+    const std::wstring probe = Wide(parent + "$$tdir$.tmp");
+    if (!CreateDirectoryW(probe.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ALREADY_EXISTS ? 0 : error;
+    }
+    RemoveDirectoryW(probe.c_str());
+    return 0;
+}
+
 std::string CurrentDirectory() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {

@@ -70,6 +70,12 @@ std::optional<std::string> ReadSharedFile(const std::string& path);
 // Throws Win32Error; the file beside it does not stay behind.
 void WriteFileReplacing(const std::string& path, const std::string& bytes);
 
+// Whether this process may write into folder: 0 when a file can be made
+// there (or, while the folder does not exist, a folder in its nearest
+// existing parent), else the system's error (ERROR_ACCESS_DENIED for a
+// folder the user has no rights to). The probe is removed again.
+std::uint32_t WriteRefusal(std::string_view folder);
+
 // The process's current directory, however long; empty when it cannot be read.
 std::string CurrentDirectory();
 

@@ -8,11 +8,15 @@
 
 namespace zirk {
 
-RunLog::RunLog(std::string path) : path_(std::move(path)) {
-    file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+RunLog::RunLog(std::string path, bool append) : path_(std::move(path)) {
+    file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                                     FILE_SHARE_READ, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
         ThrowLastError("CreateFile " + path_);
+    }
+    if (append && GetLastError() == ERROR_ALREADY_EXISTS) {
+        return;
     }
     // The mark lets editors that guess the code page read it as UTF-8.
     DWORD written = 0;

@@ -13,8 +13,10 @@ namespace zirk {
 class RunLog {
 public:
     RunLog() = default;
-    // Starts the log in path, replacing a file there. Throws Win32Error.
-    explicit RunLog(std::string path);
+    // Starts the log in path, replacing a file there, or going on at its
+    // end (the instance started for elevation continues the first one's
+    // log). Throws Win32Error.
+    explicit RunLog(std::string path, bool append = false);
 
     bool Open() const { return static_cast<bool>(file_); }
     const std::string& Path() const { return path_; }

@@ -7,6 +7,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <memory>
+
 namespace zirk {
 
 std::string ShellFolder(int csidl) {
@@ -16,6 +18,31 @@ std::string ShellFolder(int csidl) {
         return std::string();
     }
     return Narrow(buffer);
+}
+
+namespace {
+
+// A known folder by its id, or fallback below the local application data
+// where the system does not know the id (before Windows 7).
+std::string KnownFolder(const KNOWNFOLDERID& id, std::string_view fallback) {
+    wchar_t* path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+    const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(path, &CoTaskMemFree);
+    if (SUCCEEDED(result) && path != nullptr) {
+        return Narrow(path);
+    }
+    const std::string local = ShellFolder(CSIDL_LOCAL_APPDATA);
+    return local.empty() ? local : local + "\\" + std::string(fallback);
+}
+
+}  // namespace
+
+std::string UserProgramsDir() {
+    return KnownFolder(FOLDERID_UserProgramFiles, "Programs");
+}
+
+std::string UserCommonProgramsDir() {
+    return KnownFolder(FOLDERID_UserProgramFilesCommon, "Programs\\Common");
 }
 
 bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view workDir,

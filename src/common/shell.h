@@ -27,4 +27,11 @@ bool RunProgram(std::string_view file, std::string_view parameters, std::string_
 // the shell cannot name it.
 std::string ShellFolder(int csidl);
 
+// Where a user installs programs for themselves (%LOCALAPPDATA%\Programs),
+// and its folder for files shared by such installations (...\Programs\Common),
+// which takes the system folder's entries of a per-user installation.
+// Empty when the shell names neither these nor the local application data.
+std::string UserProgramsDir();
+std::string UserCommonProgramsDir();
+
 }  // namespace zirk

@@ -16,9 +16,57 @@ InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& a
             line.destination = *given->value;
         } else if (bare && given->name == "RUNSETUP") {
             line.runSetup = true;
+        } else if (bare && given->name == "ELEVATED") {
+            line.relaunched = true;
         } else {
             line.unknown.push_back(arg);
         }
+    }
+    return line;
+}
+
+std::vector<std::string> RelaunchArguments(const std::vector<std::string>& given,
+                                           std::string_view destination, std::string_view logFile) {
+    std::vector<std::string> args;
+    for (const std::string& arg : given) {
+        const std::optional<Switch> named = SwitchOf(arg);
+        if (!named || (named->name != "DIR" && named->name != "LOG" && named->name != "ELEVATED")) {
+            args.push_back(arg);
+        }
+    }
+    args.push_back("/DIR=" + std::string(destination));
+    if (!logFile.empty()) {
+        args.push_back("/LOG=" + std::string(logFile));
+    }
+    args.push_back("/ELEVATED");
+    return args;
+}
+
+std::string JoinArguments(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled,
+        // and the quote gets one of its own.
+        line += '"';
+        std::size_t backslashes = 0;
+        for (const char c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(backslashes * 2, '\\');
+        line += '"';
     }
     return line;
 }

@@ -5,6 +5,8 @@
 //   /LOG[="file"] a text log of the run (UTF-8)
 //   /RUNSETUP     start the setup program after a silent run
 //   /?            the help window
+//   /ELEVATED     marks the instance the installer started for elevation
+//                 (it never starts another); not for users
 // Switches are taken in any letter case, with '/' or '-'; those it shares
 // with the uninstaller are read in core/unattended_switches.
 #pragma once
@@ -21,6 +23,7 @@ namespace zirk {
 struct InstallerCommandLine : UnattendedSwitches {
     std::optional<std::string> destination;  // /DIR, as given
     bool runSetup = false;                   // /RUNSETUP
+    bool relaunched = false;                 // /ELEVATED
     // Arguments the installer does not know (or switches without the value
     // they need), in order: nothing is installed when there is one.
     std::vector<std::string> unknown;
@@ -29,6 +32,16 @@ struct InstallerCommandLine : UnattendedSwitches {
 // args: the arguments after the program's own name, quotes removed (as
 // CommandLineToArgvW splits them).
 InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& args);
+
+// The arguments of the instance started for elevation: those given, with
+// the destination the user chose, the log's file (when there is one: the
+// new instance goes on with it) and /ELEVATED in place of their own.
+std::vector<std::string> RelaunchArguments(const std::vector<std::string>& given,
+                                           std::string_view destination, std::string_view logFile);
+
+// One command line of arguments, quoted so that CommandLineToArgvW gives
+// them back as they are.
+std::string JoinArguments(const std::vector<std::string>& args);
 
 // The text of the /? window.
 std::string InstallerHelpText(std::string_view exeName);

@@ -185,6 +185,12 @@ PathPlace PlaceOf(std::string_view path, const UninstallPlaces& places) {
     if (IsInside(path, places.DesktopDir)) {
         return PathPlace::Desktop;
     }
+    if (IsInside(path, places.AllUsersProgramsMenuDir)) {
+        return PathPlace::AllUsersProgramsMenu;
+    }
+    if (IsInside(path, places.AllUsersDesktopDir)) {
+        return PathPlace::AllUsersDesktop;
+    }
     return PathPlace::Outside;
 }
 
@@ -196,6 +202,10 @@ std::string_view PlaceFolder(PathPlace place, const UninstallPlaces& places) {
             return places.ProgramsMenuDir;
         case PathPlace::Desktop:
             return places.DesktopDir;
+        case PathPlace::AllUsersProgramsMenu:
+            return places.AllUsersProgramsMenuDir;
+        case PathPlace::AllUsersDesktop:
+            return places.AllUsersDesktopDir;
         case PathPlace::Outside:
             break;
     }

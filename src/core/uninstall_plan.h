@@ -60,9 +60,19 @@ struct UninstallPlaces {
     std::string InstallDir;
     std::string ProgramsMenuDir;  // the Start menu's Programs folder
     std::string DesktopDir;
+    // The same of all users, where an installation for every user puts them.
+    std::string AllUsersProgramsMenuDir;
+    std::string AllUsersDesktopDir;
 };
 
-enum class PathPlace { Outside, Installation, ProgramsMenu, Desktop };
+enum class PathPlace {
+    Outside,
+    Installation,
+    ProgramsMenu,
+    Desktop,
+    AllUsersProgramsMenu,
+    AllUsersDesktop
+};
 
 // Where a log's path lies. A path counts only when it is absolute ("C:\"
 // or "\\server\share\"), has no "." or ".." part, no empty part, no part

@@ -119,6 +119,20 @@ std::string StagingFolderFor(std::string_view installDir) {
     return staging;
 }
 
+bool HasSystemEntries(const InstallParams& params, const InstallerFolders& folders) {
+    bool found = false;
+    for (int volume = 1; volume <= params.VolumeCount && !found; ++volume) {
+        try {
+            VolumeSource source(VolumePath(folders.SourceDir, params.DataFileName, volume));
+            ZipReader(source).Scan(
+                [&](const ZipEntryInfo& entry) { found = found || IsSystemEntry(entry.name); });
+        } catch (const std::exception&) {
+            // The run says which volume is damaged.
+        }
+    }
+    return found;
+}
+
 std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
                                                   const InstallerFolders& folders) {
     if (SystemTakesLongPaths()) {

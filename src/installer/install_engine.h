@@ -188,6 +188,10 @@ std::string StagingFolderFor(std::string_view installDir);
 std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
                                                   const InstallerFolders& folders);
 
+// Whether a data volume holds entries for the system folder (SYSTEM\...).
+// A damaged or missing volume counts as holding none: the run reports it.
+bool HasSystemEntries(const InstallParams& params, const InstallerFolders& folders);
+
 // The error says that a file is in use (shared, locked or mapped by a
 // program): what closing programs may cure, so the user is asked to retry.
 bool IsInUseError(std::uint32_t code);

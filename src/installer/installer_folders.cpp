@@ -106,4 +106,12 @@ std::string DesktopDir() {
     return ShellFolder(CSIDL_DESKTOPDIRECTORY);
 }
 
+std::string AllUsersProgramsMenuDir() {
+    return ShellFolder(CSIDL_COMMON_PROGRAMS);
+}
+
+std::string AllUsersDesktopDir() {
+    return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+}
+
 }  // namespace zirk

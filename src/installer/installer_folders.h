@@ -46,5 +46,9 @@ void ReadInstallerSettings(InstallParams& params, const std::string& iniPath,
 std::string SystemDir();
 std::string ProgramsMenuDir();
 std::string DesktopDir();
+// The Start-menu Programs and desktop folders of all users (empty when the
+// shell cannot name them).
+std::string AllUsersProgramsMenuDir();
+std::string AllUsersDesktopDir();
 
 }  // namespace zirk

@@ -6,8 +6,10 @@
 
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/shell.h"
 #include "common/win32_error.h"
 #include "core/exit_codes.h"
+#include "core/install_rights.h"
 #include "core/installer_command_line.h"
 #include "core/path_macros.h"
 #include "core/paths.h"
@@ -97,6 +99,10 @@ void TInstF1::FormCreate() {
         App().SetShowMainForm(false);
         Timer1.SetEnabled(true);
     }
+    if (commandLine_.relaunched) {
+        // The user pressed Install in the instance that started this one.
+        Timer1.SetEnabled(true);
+    }
     log_.Line("Каталог установки: " + Edit1.Text());
 }
 
@@ -115,11 +121,12 @@ bool TInstF1::ReadCommandLine() {
         LocalFree(argv);
     }
     commandLine_ = ParseInstallerCommandLine(args);
+    arguments_ = args;
     if (commandLine_.log) {
         const std::string path = commandLine_.logFile.empty() ? DefaultLogPath("install")
                                                               : FullPath(commandLine_.logFile);
         try {
-            log_ = RunLog(path);
+            log_ = RunLog(path, commandLine_.relaunched);
         } catch (const Win32Error& error) {
             if (!commandLine_.Unattended()) {
                 MessageDlg(
@@ -325,6 +332,9 @@ void TInstF1::Button4Click() {
              mtError, mbOK);
         return;
     }
+    if (!ClaimRights()) {
+        return;
+    }
     try {
         journal_ = std::make_unique<RunJournal>(installDir);
     } catch (const InstallFileError& error) {
@@ -384,6 +394,117 @@ void TInstF1::AbandonRun() {
         journal_->RollBack();
         journal_.reset();
     }
+}
+
+bool TInstF1::ClaimRights() {
+    const std::string& installDir = folders_.InstallDir;
+    RightsFacts facts;
+    facts.relaunched = commandLine_.relaunched;
+    facts.perUser = perUser_;
+    if (!perUser_) {
+        // Only a lack of rights is for elevation; any other failure of the
+        // folder is said by the checks that follow.
+        facts.destinationRefused = WriteRefusal(installDir) == ERROR_ACCESS_DENIED;
+        facts.systemFolderRefused = HasSystemEntries(params_, folders_) &&
+                                    WriteRefusal(folders_.SystemDir) == ERROR_ACCESS_DENIED;
+    }
+    const RightsStep step = NextRightsStep(facts);
+    if (step == RightsStep::Install) {
+        ChooseShortcutFolders();
+        return true;
+    }
+    if (step == RightsStep::Elevate && RelaunchElevated()) {
+        return false;
+    }
+    const std::string destination = PerUserDestination(facts, installDir, UserProgramsDir());
+    const std::string& refused = facts.destinationRefused ? installDir : folders_.SystemDir;
+    if (Tell(PerUserOfferText(params_, refused, destination), mtConfirmation, mbYes | mbNo) !=
+        ModalResult::Yes) {
+        return false;
+    }
+    // The user's own places: the system folder's entries go to the folder
+    // such installations share, and the shortcuts that start the
+    // uninstaller name it there.
+    perUser_ = true;
+    folders_.SystemDir = UserCommonProgramsDir();
+    FillProductParams(params_, folders_, FileNameOf(GetModuleFilePath()));
+    Edit1.SetText(destination);
+    log_.Line("Установка для текущего пользователя: " + destination);
+    Button4Click();
+    return false;
+}
+
+void TInstF1::ChooseShortcutFolders() {
+    const std::string programs = AllUsersProgramsMenuDir();
+    const std::string desktop = AllUsersDesktopDir();
+    const bool writable = !programs.empty() && !desktop.empty() && WriteRefusal(programs) == 0 &&
+                          WriteRefusal(desktop) == 0;
+    const bool allUsers = ChooseInstallScope(perUser_, writable) == InstallScope::AllUsers;
+    folders_.ProgramsMenuDir = allUsers ? programs : ProgramsMenuDir();
+    folders_.DesktopDir = allUsers ? desktop : DesktopDir();
+    FillProductParams(params_, folders_, FileNameOf(GetModuleFilePath()));
+    log_.Line(std::string(allUsers ? "Ярлыки для всех пользователей: "
+                                   : "Ярлыки для текущего пользователя: ") +
+              folders_.ProgramsMenuDir + ", " + folders_.DesktopDir);
+}
+
+bool TInstF1::RelaunchElevated() {
+    const std::string logPath = log_.Open() ? log_.Path() : std::string();
+    const std::string arguments =
+        JoinArguments(RelaunchArguments(arguments_, folders_.InstallDir, logPath));
+    log_.Line("Запуск программы установки с правами администратора, параметры: " + arguments);
+    // The new instance goes on with the log, which only one may hold.
+    log_ = RunLog();
+    const auto reopenLog = [this, &logPath] {
+        if (!logPath.empty()) {
+            try {
+                log_ = RunLog(logPath, true);
+            } catch (const Win32Error&) {
+                // The rest of this run goes unlogged.
+            }
+        }
+    };
+
+    const std::wstring file = Wide(GetModuleFilePath());
+    const std::wstring parameters = Wide(arguments);
+    const std::wstring directory = Wide(CurrentDirectory());
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = Handle();
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool started = ShellExecuteExW(&info) != FALSE;
+    const DWORD error = started ? ERROR_SUCCESS : GetLastError();
+    const UniqueHandle process(info.hProcess);
+    if (!started) {
+        reopenLog();
+        log_.Line("Права администратора не получены: " + SystemMessage(error));
+        return false;
+    }
+
+    // The elevated instance is the installation now: this one waits out
+    // of sight, so that whoever started it gets the outcome.
+    Hide();
+    DWORD exitCode = kExitSuccess;
+    if (process) {
+        const HANDLE handle = process.Get();
+        while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) ==
+               WAIT_OBJECT_0 + 1) {
+            App().ProcessMessages();
+        }
+        if (!GetExitCodeProcess(handle, &exitCode)) {
+            exitCode = kExitSuccess;
+        }
+    }
+    reopenLog();
+    log_.Line("Программа установки с правами администратора завершилась.");
+    App().SetExitCode(static_cast<int>(exitCode));
+    App().Terminate();
+    return true;
 }
 
 void TInstF1::RecoverInterruptedRuns() {

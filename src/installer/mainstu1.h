@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/install_params.h"
 #include "core/installer_command_line.h"
@@ -71,13 +72,26 @@ private:
     void RecoverInterruptedRuns();
     // The folders made for a run that then does not start go again.
     void AbandonRun();
+    // True when the run goes on here. False when an elevated instance took
+    // it over, or the user answered the per-user offer (a Yes has started
+    // the per-user installation through Install again).
+    bool ClaimRights();
+    // Starts this installer again with the runas verb and the user's
+    // choice, then waits for it and ends with its exit code. False when it
+    // did not start (the user declined elevation, among others).
+    bool RelaunchElevated();
+    // The Start-menu group and the desktop shortcut of an installation for
+    // every user go where every user sees them.
+    void ChooseShortcutFolders();
     void ShowVersionDate();
 
     InstallParams params_;
     InstallerFolders folders_;
     // The run's journal, begun before the destination is made.
     std::unique_ptr<RunJournal> journal_;
+    std::vector<std::string> arguments_;  // as given, for a relaunch
     InstallerCommandLine commandLine_;
+    bool perUser_ = false;  // the user took the installation for themselves alone
     RunLog log_;
     std::map<std::string, int> retries_;  // of each retry question, unattended
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/handles.h"
 #include "common/win32.h"
 #include "setup/setup_state.h"
 
@@ -27,6 +28,19 @@ std::vector<RegistryLine> AssociationLines(std::string_view extension, std::stri
 // written, keeping the earlier ones. Returns how many lines were written.
 int AssociateFileType(std::string_view extension, std::string_view folder, std::string_view exeName,
                       std::string_view description, HKEY root = HKEY_CLASSES_ROOT);
+
+// The classes key the file type goes under, by ChooseFileTypeScope: the
+// machine's (HKEY_LOCAL_MACHINE\Software\Classes) for an installation for
+// every user when this process may write there, else the user's own
+// (HKEY_CURRENT_USER\Software\Classes). An invalid key when it cannot be
+// opened.
+RegKey FileTypeClassesKey(std::string_view setupDir);
+
+// AssociateFileType under root, and the shell told that associations
+// changed when a line got a new value. A type already registered so is
+// left as it is. Returns whether anything changed.
+bool RegisterFileType(std::string_view extension, std::string_view folder, std::string_view exeName,
+                      std::string_view description, HKEY root);
 
 // WorkDirectory\ZirkQRX.lnk pointing to the executable in SetupDir, made or
 // replaced when the working directory exists; failures are silent.

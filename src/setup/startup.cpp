@@ -108,7 +108,12 @@ void RunSteps(StartUpView& view, SetupState& state, SetupUser& user, const std::
     }
 
     if (FileExists(state.SetupDir + kZirkExecutable)) {
-        AssociateFileType("pas", state.SetupDir, kZirkExecutable, "Pascal program", classesRoot);
+        const RegKey chosen =
+            classesRoot == nullptr ? FileTypeClassesKey(state.SetupDir) : RegKey();
+        const HKEY root = classesRoot == nullptr ? chosen.Get() : classesRoot;
+        if (root != nullptr) {
+            RegisterFileType("pas", state.SetupDir, kZirkExecutable, "Pascal program", root);
+        }
     }
     view.Outcome = state.FastMode ? StartOutcome::EndQuietly : StartOutcome::GoOn;
 }

@@ -37,10 +37,11 @@ struct StartUpView {
 
 // Runs the start for the program at programPath with the arguments (without
 // the program's own name). The process's current folder becomes SetupDir;
-// the file type goes under classesRoot. Missing parts are reported through
+// the file type goes under classesRoot (nullptr: the key FileTypeClassesKey
+// chooses). Missing parts are reported through
 // user; the outcome of any failure is Guard, with the text users of this
 // program have always seen.
 StartUpView StartUp(SetupState& state, SetupUser& user, const std::string& programPath,
-                    const std::vector<std::string>& args, HKEY classesRoot = HKEY_CLASSES_ROOT);
+                    const std::vector<std::string>& args, HKEY classesRoot = nullptr);
 
 }  // namespace zirk

@@ -145,7 +145,8 @@ bool RemovePascalFileType(HKEY root, std::string_view installDir) {
 }  // namespace
 
 UninstallSystem CurrentUninstallSystem() {
-    return {ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_DESKTOPDIRECTORY), HKEY_CLASSES_ROOT};
+    return {ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_DESKTOPDIRECTORY), HKEY_CLASSES_ROOT,
+            ShellFolder(CSIDL_COMMON_PROGRAMS), ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)};
 }
 
 UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
@@ -174,7 +175,8 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
         return {kExitSuccess, {}};
     }
 
-    const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir};
+    const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir,
+                                 system.AllUsersProgramsMenuDir, system.AllUsersDesktopDir};
     const UninstallPlan plan = PlanUninstall(view->Paths, log, places);
     for (const std::string& path : plan.Refused) {
         user.Log("Не удалён: " + path + " (вне каталогов установки)");

@@ -39,9 +39,12 @@ struct UninstallSystem {
     std::string ProgramsMenuDir;
     std::string DesktopDir;
     HKEY ClassesRoot = HKEY_CLASSES_ROOT;
+    std::string AllUsersProgramsMenuDir;
+    std::string AllUsersDesktopDir;
 };
 
-// The Start menu's Programs folder and the desktop of the current user.
+// The Start menu's Programs folder and the desktop of the current user and
+// of all users.
 UninstallSystem CurrentUninstallSystem();
 
 struct UninstallOutcome {

@@ -41,6 +41,43 @@ TEST(InstallerCommandLine, AnythingElseIsRefusedByName) {
               "Список параметров выводит параметр /?.");
 }
 
+TEST(InstallerCommandLine, RelaunchCarriesTheChoiceAndTheMarkerInsteadOfTheirOwn) {
+    EXPECT_TRUE(ParseInstallerCommandLine({"/elevated"}).relaunched);
+    EXPECT_FALSE(ParseInstallerCommandLine({"/SILENT"}).relaunched);
+    EXPECT_EQ(ParseInstallerCommandLine({"/ELEVATED=1"}).unknown,
+              std::vector<std::string>{"/ELEVATED=1"});
+
+    const std::vector<std::string> given = {"/silent", R"(-dir=C:\Old)", "/RUNSETUP", "/LOG",
+                                            "/Elevated"};
+    EXPECT_EQ(RelaunchArguments(given, R"(C:\Program Files\ZIRK)", R"(C:\Temp\z.log)"),
+              (std::vector<std::string>{"/silent", "/RUNSETUP", R"(/DIR=C:\Program Files\ZIRK)",
+                                        R"(/LOG=C:\Temp\z.log)", "/ELEVATED"}));
+    // Without a log none is asked for; read back, the choice is the same.
+    const std::vector<std::string> args = RelaunchArguments({}, R"(D:\Учёба\ZIRK)", "");
+    EXPECT_EQ(args, (std::vector<std::string>{R"(/DIR=D:\Учёба\ZIRK)", "/ELEVATED"}));
+    const InstallerCommandLine line = ParseInstallerCommandLine(args);
+    EXPECT_EQ(line.destination, std::optional<std::string>(R"(D:\Учёба\ZIRK)"));
+    EXPECT_TRUE(line.relaunched);
+    EXPECT_TRUE(line.unknown.empty());
+}
+
+TEST(InstallerCommandLine, JoinedArgumentsSplitBackAsTheyWere) {
+    // The right column is what CommandLineToArgvW reads back as the left.
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"/SILENT", R"(/DIR=C:\ZIRK)"}, R"(/SILENT /DIR=C:\ZIRK)"},
+        {{R"(/DIR=C:\Program Files\ZIRK)"}, R"("/DIR=C:\Program Files\ZIRK")"},
+        // Backslashes before the closing quote are doubled, others not.
+        {{R"(/DIR=C:\Program Files\)"}, R"("/DIR=C:\Program Files\\")"},
+        {{R"(a "b" c)"}, R"("a \"b\" c")"},
+        {{R"(x\\"y)"}, R"("x\\\\\"y")"},
+        {{"", "/ELEVATED"}, R"("" /ELEVATED)"},
+        {{"tab\there"}, "\"tab\there\""},
+    };
+    for (const auto& [args, line] : cases) {
+        EXPECT_EQ(JoinArguments(args), line);
+    }
+}
+
 TEST(InstallerCommandLine, DefaultLogNameSortsByTime) {
     EXPECT_EQ(DefaultLogName("install", 2026, 12, 18, 1, 5, 9),
               "ZIRK-install-2026-12-18-010509.log");

@@ -13,8 +13,9 @@ const std::string kHeader = std::string(
     "Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней компоненты?|Система Zirk "
     "Studio полностью удалена.|Система Zirk Studio удалена, за исключением следующих файлов:|");
 
-const UninstallPlaces kPlaces{"C:\\Program Files\\ZIRK", "C:\\Users\\u\\Start Menu\\Programs",
-                              "C:\\Users\\u\\Desktop"};
+const UninstallPlaces kPlaces{
+    "C:\\Program Files\\ZIRK", "C:\\Users\\u\\Start Menu\\Programs", "C:\\Users\\u\\Desktop",
+    "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs", "C:\\Users\\Public\\Desktop"};
 
 TEST(UninstallCommandLine, TheLogPathAndTheQuietSwitchesInAnyOrder) {
     const UninstallCommandLine shortcut = ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"});
@@ -108,6 +109,12 @@ TEST(UninstallPlaces, OnlyPlainPathsInsideThePlacesCount) {
         {"C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio\\Zirk Studio.lnk",
          PathPlace::ProgramsMenu},
         {"C:\\Users\\u\\Desktop\\Zirk Studio.LNK", PathPlace::Desktop},
+        // An installation for every user: the all-users folders.
+        {"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Zirk Studio\\Zirk "
+         "Studio.lnk",
+         PathPlace::AllUsersProgramsMenu},
+        {"C:\\Users\\Public\\Desktop\\Zirk Studio.lnk", PathPlace::AllUsersDesktop},
+        {"C:\\Users\\Public\\Desktop\\Report.doc", PathPlace::Outside},
         // Shortcuts only, outside the installation's folder.
         {"C:\\Users\\u\\Desktop\\Homework.doc", PathPlace::Outside},
         {"C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio\\a.exe", PathPlace::Outside},
@@ -137,7 +144,7 @@ TEST(UninstallPlaces, OnlyPlainPathsInsideThePlacesCount) {
         EXPECT_EQ(PlaceOf(c.path, kPlaces), c.place) << c.path;
     }
     // A place the shell could not name holds nothing.
-    EXPECT_EQ(PlaceOf("C:\\x.lnk", {"C:\\Z", "", ""}), PathPlace::Outside);
+    EXPECT_EQ(PlaceOf("C:\\x.lnk", {"C:\\Z", "", "", "", ""}), PathPlace::Outside);
 }
 
 TEST(UninstallPlan, FilesRefusedPathsAndFoldersDeepestFirst) {

@@ -413,7 +413,8 @@ protected:
     // The stand-in started the ways a user starts the environment.
     void UseTheShell() {
         Step("the environment's stand-in through a shortcut, a .pas file and the uninstaller");
-        const std::string desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
+        const std::string desktopLink =
+            ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
         ShellOpen(desktopLink);
         const std::string fromDesktop = ShootStandIn("Zirk Studio", "16_environment_from_desktop");
         EXPECT_NE(fromDesktop.find(std::string("Программа запущена без файла.")),
@@ -436,7 +437,7 @@ protected:
     // The group's "Удаление Zirk Studio" shortcut: the program as remzap.exe
     // in the system folder, with the uninstall log. Returns its question.
     drv::Dialog OpenUninstaller() {
-        const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
+        const std::string group = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Zirk Studio";
         ShellOpen(group + std::string("\\Удаление Zirk Studio.lnk"));
         const drv::Dialog question = drv::WaitDialog(0, kWaitMs);
         EXPECT_EQ(question.title, std::string("Удаление Zirk Studio"));
@@ -462,7 +463,7 @@ protected:
         ListFiles(InstallDir(), "", left);
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"Results.qrx", "XL.INI", "ZIRK.ini"}));
-        EXPECT_FALSE(DirectoryExists(ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio"));
+        EXPECT_FALSE(DirectoryExists(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Zirk Studio"));
         EXPECT_TRUE(FileExists(kWorkDir + "\\Results.qrx"));
     }
 
@@ -533,14 +534,14 @@ protected:
                         "компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio "
                         "удалена, за исключением следующих файлов:|"));
 
-        const std::string group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
+        const std::string group = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Zirk Studio";
         const std::vector<std::string> linkFiles = {
             install + "\\UNINST\\ZIRKUninstall.lnk",
             group + std::string("\\Удаление Zirk Studio.lnk"),
             group + std::string("\\Настройка Zirk Studio.lnk"),
             group + "\\Zirk Studio.lnk",
             group + std::string("\\Информация о Zirk Studio.lnk"),
-            ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk",
+            ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk",
             group + std::string("\\PDF-версия задачника Exerlo.lnk"),
             kWorkDir + "\\ZirkQRX.lnk",
         };

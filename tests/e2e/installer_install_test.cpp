@@ -250,6 +250,11 @@ private:
     bool linked_ = false;
 };
 
+// Wine reports a read-only disk as access denied, as Windows does a folder
+// the user has no rights to (a write-protected medium gives its own error
+// there): the installer starts itself once more for elevation, and that
+// instance, still refused, offers the per-user installation. Declined, its
+// title window waits for another folder; nothing is written on the disk.
 TEST(InstallerInstall, ReadOnlyDestinationIsRefusedAndNothingIsWritten) {
     ReadOnlyDrive drive;
     if (!drive.Ready()) {
@@ -260,16 +265,26 @@ TEST(InstallerInstall, ReadOnlyDestinationIsRefusedAndNothingIsWritten) {
     kit.Volume();
     drv::Process process = kit.Start();
     TitleWindow title(process.Id());
-    drv::Dialog box = InstallTo(process, title, drive.Folder());
-    EXPECT_EQ(box.title, std::string("Ошибка"));
-    EXPECT_EQ(box.text,
-              std::string("Каталог \"") + drive.Folder() +
-                  std::string("\" закрыт на запись.\r\nВыберите другой каталог для установки "
-                              "системы."));
-    drv::Click(drv::FindButton(box.window, "OK"));
-    drv::WaitWindowGone(process.Id(), "TMessageForm", kWaitMs);
+    drv::SetText(title.edit, drive.Folder());
+    drv::Click(title.install);
+    const drv::Dialog box = drv::WaitDialog(0, kWaitMs);
+    DWORD relaunched = 0;
+    GetWindowThreadProcessId(box.window, &relaunched);
+    ASSERT_NE(relaunched, process.Id());
+    EXPECT_EQ(box.title, std::string("Подтверждение"));
+    EXPECT_TRUE(box.text.starts_with(std::string("Каталог \"") + drive.Folder() +
+                                     std::string("\" закрыт на запись")))
+        << box.text;
+    drv::Click(drv::FindButton(box.window, std::string("Нет")));
+    drv::WaitWindowGone(relaunched, "TMessageForm", kWaitMs);
+    const TitleWindow again(relaunched);
+    EXPECT_EQ(again.Destination(), drive.Folder());
+    EXPECT_FALSE(drv::IsVisible(title.window));
     EXPECT_EQ(RunHost("test $(ls -A " + drive.HostFolder() + " | wc -l) -eq 0"), 0);
-    Quit(process, title.window);
+    drv::Click(again.exit);
+    drv::AnswerDialog(relaunched, std::string("Да"), kWaitMs);
+    // The first instance ends with the outcome of the one it started.
+    EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(0));
 }
 
 TEST(InstallerInstall, AutoRunInstallsThroughProgressRetryQuestionAndReport) {

@@ -105,8 +105,8 @@ protected:
     InterruptedInstall() {
         // Journals of this test's own, which no other installer sees.
         SetEnvironmentVariableW(L"LOCALAPPDATA", Wide(appData).c_str());
-        group = ShellFolder(CSIDL_PROGRAMS) + "\\Zirk Studio";
-        desktopLink = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
+        group = ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Zirk Studio";
+        desktopLink = ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Zirk Studio.lnk";
         systemFile = ShellFolder(CSIDL_SYSTEM) + "\\remzap.exe";
         hadShellFiles = FileAttributes(group) || FileAttributes(desktopLink);
         hadSystemFile = FileExists(systemFile);

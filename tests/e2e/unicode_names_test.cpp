@@ -15,20 +15,21 @@ namespace {
 // Western accents, Kazakh Cyrillic, Chinese and a letter beyond the BMP.
 const std::string kWorld = "Zoë Société Қазақ 李 \xF0\x9F\x98\x80";
 
-// The user's own Start menu and desktop moved for the test into folders
-// with such names, as a profile named in another alphabet has them; the
-// registry values come back as they were, type included.
+// The all-users Start menu and desktop (an installation as administrator is
+// for every user) moved for the test into folders with such names, as a
+// system in another language has them; the registry values come back as
+// they were, type included.
 class ProfileFolders {
 public:
     explicit ProfileFolders(const std::string& root)
         : programs_(root + "\\Меню Zoë\\Programs"), desktop_(root + "\\Рабочий стол 李") {
         ForceDirectories(programs_);
         ForceDirectories(desktop_);
-        Redirect(L"Programs", programs_);
-        Redirect(L"Desktop", desktop_);
+        Redirect(L"Common Programs", programs_);
+        Redirect(L"Common Desktop", desktop_);
     }
     ~ProfileFolders() {
-        const RegKey key = RegKey::Open(HKEY_CURRENT_USER, kUserFolders, KEY_SET_VALUE);
+        const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, kUserFolders, KEY_SET_VALUE);
         for (const Saved& value : saved_) {
             if (value.present) {
                 RegSetValueExW(key.Get(), value.name.c_str(), 0, value.type,
@@ -56,7 +57,8 @@ private:
     };
 
     void Redirect(const std::wstring& name, const std::string& folder) {
-        RegKey key = RegKey::Open(HKEY_CURRENT_USER, kUserFolders, KEY_QUERY_VALUE | KEY_SET_VALUE);
+        RegKey key =
+            RegKey::Open(HKEY_LOCAL_MACHINE, kUserFolders, KEY_QUERY_VALUE | KEY_SET_VALUE);
         ASSERT_TRUE(key.Valid());
         Saved saved;
         saved.name = name;

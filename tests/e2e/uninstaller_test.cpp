@@ -65,8 +65,8 @@ void WaitGone(HWND box) {
 
 TEST(Uninstaller, RemovesTheInstallationAndKeepsTheUsersFiles) {
     const SystemUninstaller uninstaller;
-    const std::string programs = ShellFolder(CSIDL_PROGRAMS);
-    const std::string desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+    const std::string programs = ShellFolder(CSIDL_COMMON_PROGRAMS);
+    const std::string desktop = ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
     const std::string group = programs + "\\Zirk Studio";
     ASSERT_FALSE(DirectoryExists(group)) << "left from another run";
     ASSERT_FALSE(FileExists(desktop + "\\Zirk Studio.lnk")) << "left from another run";

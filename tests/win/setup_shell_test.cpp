@@ -9,6 +9,7 @@
 #include "../helpers/classes_keys.h"
 #include "common/files.h"
 #include "common/handles.h"
+#include "common/shell.h"
 #include "common/win32.h"
 #include "core/text.h"
 #include "setup/shell_integration.h"
@@ -90,6 +91,105 @@ TEST(SetupShell, RefusedFirstLineWritesNothingAfterIt) {
               0);
     EXPECT_EQ(DefaultValue(root.Get(), "pas"), "<missing>");
     EXPECT_EQ(DefaultValue(root.Get(), "pas\\Shell\\Open\\command"), "<missing>");
+}
+
+// A window the shell tells about changed associations, as Explorer is told.
+// The shell may send its message straight to the window procedure.
+class AssociationListener {
+public:
+    static constexpr UINT kMessage = WM_APP + 7;
+    AssociationListener() {
+        WNDCLASSW type{};
+        type.lpfnWndProc = &Procedure;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"ZirkAssociationListener";
+        RegisterClassW(&type);
+        window_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  type.hInstance, nullptr);
+        LPITEMIDLIST desktop = nullptr;
+        SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop);
+        SHChangeNotifyEntry entry{desktop, TRUE};
+        id_ = SHChangeNotifyRegister(window_, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                                     SHCNE_ASSOCCHANGED, kMessage, 1, &entry);
+        CoTaskMemFree(desktop);
+    }
+    ~AssociationListener() {
+        if (id_ != 0) {
+            SHChangeNotifyDeregister(id_);
+        }
+        DestroyWindow(window_);
+    }
+    bool Ready() const { return window_ != nullptr && id_ != 0; }
+    // Whether the shell has said so since the last look.
+    bool Told() {
+        MSG message{};
+        for (int round = 0; round < 20; ++round) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+            }
+            if (heard_ > 0) {
+                break;
+            }
+            Sleep(10);
+        }
+        const bool told = heard_ > 0;
+        heard_ = 0;
+        return told;
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (message == kMessage) {
+            ++heard_;
+            return 0;
+        }
+        return DefWindowProcW(window, message, w, l);
+    }
+    static inline int heard_ = 0;
+    HWND window_ = nullptr;
+    ULONG id_ = 0;
+};
+
+TEST(SetupShell, TheShellHearsOfAChangedTypeAndOnlyOfAChange) {
+    ScratchRoot root;
+    AssociationListener shell;
+    ASSERT_TRUE(shell.Ready());
+    EXPECT_TRUE(RegisterFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program", root.Get()));
+    ExpectAssociation(root.Get(), "C:\\Zirk\\ZirkQRX.exe");
+    EXPECT_TRUE(shell.Told());
+    // The next start finds it registered so: nothing written, nobody told.
+    EXPECT_FALSE(
+        RegisterFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program", root.Get()));
+    EXPECT_FALSE(shell.Told());
+    // Another program took the type over: registered again, and said.
+    RegKey::Create(root.Get(), "pas\\Shell\\Open\\command", KEY_ALL_ACCESS)
+        .WriteString("", "\"C:\\Other\\other.exe\" \"%1\"");
+    EXPECT_TRUE(RegisterFileType("pas", "C:\\Zirk\\", "ZirkQRX.exe", "Pascal program", root.Get()));
+    ExpectAssociation(root.Get(), "C:\\Zirk\\ZirkQRX.exe");
+    EXPECT_TRUE(shell.Told());
+}
+
+TEST(SetupShell, TheMachinesClassesForAnInstallationForEveryUserTheUsersForTheirOwn) {
+    // This prefix's user may write the machine's classes, as an
+    // administrator may.
+    ASSERT_TRUE(RegKey::Open(HKEY_LOCAL_MACHINE, "Software\\Classes", KEY_SET_VALUE));
+    // Where a key made through the chosen one lands.
+    const auto landsIn = [](std::string_view setupDir) {
+        const std::string probe = "ZirkScopeProbe-" + std::to_string(GetCurrentProcessId());
+        RegKey::Create(FileTypeClassesKey(setupDir).Get(), probe, KEY_ALL_ACCESS);
+        std::string where;
+        for (const auto& [root, name] :
+             {std::pair{HKEY_LOCAL_MACHINE, "machine"}, std::pair{HKEY_CURRENT_USER, "user"}}) {
+            const std::string path = "Software\\Classes\\" + probe;
+            if (RegKey::Open(root, path)) {
+                where += name;
+                RegDeleteTreeW(root, Wide(path).c_str());
+            }
+        }
+        return where;
+    };
+    EXPECT_EQ(landsIn("C:\\Program Files\\ZIRK\\"), "machine");
+    EXPECT_EQ(landsIn(UserProgramsDir() + "\\ZIRK\\"), "user");
 }
 
 std::string ShortcutTarget(const std::string& link) {

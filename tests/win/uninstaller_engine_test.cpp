@@ -76,7 +76,8 @@ struct Installation {
     std::string group = root / "Programs\\Zirk Studio";
     std::string desktop = root / "Desktop";
     std::string log = dir + "\\UNINST\\zirk.log";
-    UninstallSystem system{root / "Programs", desktop, HKEY_CLASSES_ROOT};
+    UninstallSystem system{root / "Programs", desktop, HKEY_CLASSES_ROOT, root / "AllPrograms",
+                           root / "AllDesktop"};
 
     Installation() {
         ForceDirectories(dir + "\\UNINST");
