@@ -29,7 +29,7 @@ std::vector<std::string> RelaunchArguments(const std::vector<std::string>& given
                                            std::string_view destination, std::string_view logFile) {
     std::vector<std::string> args;
     for (const std::string& arg : given) {
-        const std::optional<Switch> named = SwitchOf(arg);
+        const std::optional<CommandSwitch> named = SwitchOf(arg);
         if (!named || (named->name != "DIR" && named->name != "LOG" && named->name != "ELEVATED")) {
             args.push_back(arg);
         }

@@ -81,8 +81,11 @@ void ExpectLines(const std::string& log, const std::vector<std::string>& lines) 
 
 TEST(Administrator, InstallsReinstallsAndRemovesFromACommandLine) {
     const SystemUninstaller uninstaller;
-    const std::string programs = ShellFolder(CSIDL_PROGRAMS);
-    const std::string desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+    // An administrator installs for every user: the all-users folders.
+    const std::string programs = ShellFolder(CSIDL_COMMON_PROGRAMS);
+    const std::string desktop = ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    const std::string usersPrograms = ShellFolder(CSIDL_PROGRAMS);
+    const std::string usersDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
     const std::string group = programs + "\\Zirk Studio";
     ASSERT_FALSE(DirectoryExists(group)) << "left from another run";
     ASSERT_FALSE(FileExists(desktop + "\\Zirk Studio.lnk")) << "left from another run";
@@ -104,6 +107,8 @@ TEST(Administrator, InstallsReinstallsAndRemovesFromACommandLine) {
     const Snapshot before = Take(parent);
     const Snapshot programsBefore = Take(programs);
     const Snapshot desktopBefore = Take(desktop);
+    const Snapshot usersProgramsBefore = Take(usersPrograms);
+    const Snapshot usersDesktopBefore = Take(usersDesktop);
 
     // Installed, logged, the tree as the kit has it.
     ASSERT_EQ(RunScript(install, {destination, logs + "\\install.log"}),
@@ -161,6 +166,8 @@ TEST(Administrator, InstallsReinstallsAndRemovesFromACommandLine) {
     EXPECT_EQ(ReadBytes(destination + "\\Мой список.txt"), "mine");
     EXPECT_EQ(Differences(programsBefore, Take(programs)), "");
     EXPECT_EQ(Differences(desktopBefore, Take(desktop)), "");
+    EXPECT_EQ(Differences(usersProgramsBefore, Take(usersPrograms)), "");
+    EXPECT_EQ(Differences(usersDesktopBefore, Take(usersDesktop)), "");
 }
 
 }  // namespace
