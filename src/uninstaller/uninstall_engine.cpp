@@ -145,8 +145,11 @@ bool RemovePascalFileType(HKEY root, std::string_view installDir) {
 }  // namespace
 
 UninstallSystem CurrentUninstallSystem() {
-    return {ShellFolder(CSIDL_PROGRAMS), ShellFolder(CSIDL_DESKTOPDIRECTORY), HKEY_CLASSES_ROOT,
-            ShellFolder(CSIDL_COMMON_PROGRAMS), ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)};
+    return {ShellFolder(CSIDL_PROGRAMS),
+            ShellFolder(CSIDL_DESKTOPDIRECTORY),
+            {{HKEY_CURRENT_USER, "Software\\Classes"}, {HKEY_LOCAL_MACHINE, "Software\\Classes"}},
+            ShellFolder(CSIDL_COMMON_PROGRAMS),
+            ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY)};
 }
 
 UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
@@ -197,8 +200,12 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     for (const std::string& folder : plan.Folders) {
         RemoveEmptyFolder(folder, user);
     }
-    if (RemovePascalFileType(system.ClassesRoot, *installDir)) {
-        user.Log("Удалена связь файлов .pas с этой установкой.");
+    for (const UninstallSystem::ClassesKey& classes : system.Classes) {
+        // A key the user may not change keeps its file type.
+        const RegKey root = RegKey::Open(classes.root, classes.path, KEY_ALL_ACCESS);
+        if (root.Valid() && RemovePascalFileType(root.Get(), *installDir)) {
+            user.Log("Удалена связь файлов .pas с этой установкой.");
+        }
     }
     if (!RemoveAndLog(log, title, user)) {
         outcome.Remained.push_back(log);

@@ -36,15 +36,21 @@ public:
 // The places of the system the uninstaller reads; a test points them at
 // its own folders and a scratch registry key.
 struct UninstallSystem {
+    // A key that holds file types: the user's or the machine's classes.
+    struct ClassesKey {
+        HKEY root;
+        std::string path;
+    };
     std::string ProgramsMenuDir;
     std::string DesktopDir;
-    HKEY ClassesRoot = HKEY_CLASSES_ROOT;
+    std::vector<ClassesKey> Classes;
     std::string AllUsersProgramsMenuDir;
     std::string AllUsersDesktopDir;
 };
 
 // The Start menu's Programs folder and the desktop of the current user and
-// of all users.
+// of all users; the user's and the machine's classes, where the setup
+// writes the file type (the merged view of both would reach only one).
 UninstallSystem CurrentUninstallSystem();
 
 struct UninstallOutcome {

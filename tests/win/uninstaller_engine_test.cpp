@@ -76,8 +76,8 @@ struct Installation {
     std::string group = root / "Programs\\Zirk Studio";
     std::string desktop = root / "Desktop";
     std::string log = dir + "\\UNINST\\zirk.log";
-    UninstallSystem system{root / "Programs", desktop, HKEY_CLASSES_ROOT, root / "AllPrograms",
-                           root / "AllDesktop"};
+    UninstallSystem system{
+        root / "Programs", desktop, {}, root / "AllPrograms", root / "AllDesktop"};
 
     Installation() {
         ForceDirectories(dir + "\\UNINST");
@@ -252,10 +252,14 @@ TEST(Uninstaller, NoAnswerOrNoUsableLogTouchesNothing) {
     }
 }
 
-// A scratch key stands for HKEY_CLASSES_ROOT.
+// A scratch key stands for a Software\Classes key.
 struct ScratchClasses {
-    std::string name = "Software\\ZirkUninstallTest-" + std::to_string(GetCurrentProcessId());
-    RegKey root = RegKey::Create(HKEY_CURRENT_USER, name, KEY_ALL_ACCESS);
+    explicit ScratchClasses(const std::string& which)
+        : name("Software\\ZirkUninstallTest-" + which + "-" +
+               std::to_string(GetCurrentProcessId())),
+          root(RegKey::Create(HKEY_CURRENT_USER, name, KEY_ALL_ACCESS)) {}
+    std::string name;
+    RegKey root;
     ~ScratchClasses() {
         root.Reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, Wide(name).c_str());
@@ -273,14 +277,19 @@ TEST(Uninstaller, ThePascalFileTypeGoesOnlyWhenItIsThisInstallations) {
     for (const bool ours : {true, false}) {
         SCOPED_TRACE(ours ? "this installation's" : "another program's");
         Installation inst;
-        ScratchClasses classes;
-        classes.Associate(ours ? inst.dir : inst.root / "Other");
-        inst.system.ClassesRoot = classes.root.Get();
+        // The user's classes and the machine's: the setup writes one of them.
+        ScratchClasses users("User");
+        ScratchClasses machines("Machine");
+        users.Associate(ours ? inst.dir : inst.root / "Other");
+        machines.Associate(ours ? inst.dir : inst.root / "Other");
+        inst.system.Classes = {{HKEY_CURRENT_USER, users.name}, {HKEY_CURRENT_USER, machines.name}};
         inst.Log({});
         ScriptedUser user;
         EXPECT_EQ(Uninstall(inst.log, inst.system, user).ExitCode, kExitSuccess);
-        EXPECT_EQ(classes.Has(".pas"), !ours);
-        EXPECT_EQ(classes.Has("pas"), !ours);
+        for (const ScratchClasses* classes : {&users, &machines}) {
+            EXPECT_EQ(classes->Has(".pas"), !ours) << classes->name;
+            EXPECT_EQ(classes->Has("pas"), !ours) << classes->name;
+        }
     }
 }
 
