@@ -4,6 +4,25 @@
 
 namespace zirk {
 
+namespace {
+
+// A window handle as the installer writes it: decimal digits, not 0.
+std::optional<std::uint64_t> WindowNumber(std::string_view text) {
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number != 0 ? std::optional<std::uint64_t>(number) : std::nullopt;
+}
+
+}  // namespace
+
 InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& args) {
     InstallerCommandLine line;
     for (const std::string& arg : args) {
@@ -18,6 +37,9 @@ InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& a
             line.runSetup = true;
         } else if (bare && given->name == "ELEVATED") {
             line.relaunched = true;
+        } else if (given && given->name == "ELEVATED" && WindowNumber(*given->value)) {
+            line.relaunched = true;
+            line.handbackWindow = *WindowNumber(*given->value);
         } else {
             line.unknown.push_back(arg);
         }
@@ -26,7 +48,8 @@ InstallerCommandLine ParseInstallerCommandLine(const std::vector<std::string>& a
 }
 
 std::vector<std::string> RelaunchArguments(const std::vector<std::string>& given,
-                                           std::string_view destination, std::string_view logFile) {
+                                           std::string_view destination, std::string_view logFile,
+                                           std::uint64_t handbackWindow) {
     std::vector<std::string> args;
     for (const std::string& arg : given) {
         const std::optional<CommandSwitch> named = SwitchOf(arg);
@@ -38,7 +61,8 @@ std::vector<std::string> RelaunchArguments(const std::vector<std::string>& given
     if (!logFile.empty()) {
         args.push_back("/LOG=" + std::string(logFile));
     }
-    args.push_back("/ELEVATED");
+    args.push_back(handbackWindow != 0 ? "/ELEVATED=" + std::to_string(handbackWindow)
+                                       : std::string("/ELEVATED"));
     return args;
 }
 

@@ -44,8 +44,18 @@ TEST(InstallerCommandLine, AnythingElseIsRefusedByName) {
 TEST(InstallerCommandLine, RelaunchCarriesTheChoiceAndTheMarkerInsteadOfTheirOwn) {
     EXPECT_TRUE(ParseInstallerCommandLine({"/elevated"}).relaunched);
     EXPECT_FALSE(ParseInstallerCommandLine({"/SILENT"}).relaunched);
-    EXPECT_EQ(ParseInstallerCommandLine({"/ELEVATED=1"}).unknown,
-              std::vector<std::string>{"/ELEVATED=1"});
+    // The waiting instance's window: a decimal handle, nothing else.
+    const InstallerCommandLine window = ParseInstallerCommandLine({"/ELEVATED=4063232"});
+    EXPECT_TRUE(window.relaunched);
+    EXPECT_EQ(window.handbackWindow, 4063232u);
+    EXPECT_TRUE(window.unknown.empty());
+    EXPECT_EQ(ParseInstallerCommandLine({"/elevated"}).handbackWindow, 0u);
+    for (const char* wrong : {"/ELEVATED=0", "/ELEVATED=-5", "/ELEVATED=0x1F",
+                              "/ELEVATED=", "/ELEVATED=99999999999999999999"}) {
+        const InstallerCommandLine line = ParseInstallerCommandLine({wrong});
+        EXPECT_FALSE(line.relaunched) << wrong;
+        EXPECT_EQ(line.unknown, std::vector<std::string>{wrong});
+    }
 
     const std::vector<std::string> given = {"/silent", R"(-dir=C:\Old)", "/RUNSETUP", "/LOG",
                                             "/Elevated"};
@@ -59,6 +69,12 @@ TEST(InstallerCommandLine, RelaunchCarriesTheChoiceAndTheMarkerInsteadOfTheirOwn
     EXPECT_EQ(line.destination, std::optional<std::string>(R"(D:\Учёба\ZIRK)"));
     EXPECT_TRUE(line.relaunched);
     EXPECT_TRUE(line.unknown.empty());
+
+    // With the waiting window, the marker names it; the old one goes.
+    const std::vector<std::string> named =
+        RelaunchArguments({"/ELEVATED=77", "/VERYSILENT"}, R"(C:\Z)", "", 263718);
+    EXPECT_EQ(named, (std::vector<std::string>{"/VERYSILENT", R"(/DIR=C:\Z)", "/ELEVATED=263718"}));
+    EXPECT_EQ(ParseInstallerCommandLine(named).handbackWindow, 263718u);
 }
 
 TEST(InstallerCommandLine, JoinedArgumentsSplitBackAsTheyWere) {
