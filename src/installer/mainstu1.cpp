@@ -20,6 +20,7 @@
 #include "installer/mainstu2.h"
 #include "installer/mainstu3.h"
 #include "installer/mainstu4.h"
+#include "installer/setup_handback.h"
 #include "ui/application.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
@@ -382,6 +383,12 @@ void TInstF1::Button4Click() {
     params_.ExcludedTopDirs = BuildExcludedTopDirs(params_, selection->Checks());
 
     progress->Prepare(*this, params_, folders_, *journal_, log_);
+    if (commandLine_.handbackWindow != 0) {
+        progress->SetProgramStarter(
+            [this](const std::string& file, const std::string& parameters, const std::string& dir) {
+                StartSetupOrHandBack(ProgramStart{file, parameters, dir});
+            });
+    }
     if (commandLine_.quietness == Quietness::VerySilent) {
         progress->RunUnseen();
     } else {
@@ -450,8 +457,9 @@ void TInstF1::ChooseShortcutFolders() {
 
 bool TInstF1::RelaunchElevated() {
     const std::string logPath = log_.Open() ? log_.Path() : std::string();
-    const std::string arguments =
-        JoinArguments(RelaunchArguments(arguments_, folders_.InstallDir, logPath));
+    // The window waits, hidden, for the setup program's start.
+    const std::string arguments = JoinArguments(RelaunchArguments(
+        arguments_, folders_.InstallDir, logPath, reinterpret_cast<std::uintptr_t>(Handle())));
     log_.Line("Запуск программы установки с правами администратора, параметры: " + arguments);
     // The new instance goes on with the log, which only one may hold.
     log_ = RunLog();
@@ -492,19 +500,77 @@ bool TInstF1::RelaunchElevated() {
     DWORD exitCode = kExitSuccess;
     if (process) {
         const HANDLE handle = process.Get();
+        waitingForElevated_ = true;
         while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) ==
                WAIT_OBJECT_0 + 1) {
             App().ProcessMessages();
         }
+        waitingForElevated_ = false;
         if (!GetExitCodeProcess(handle, &exitCode)) {
             exitCode = kExitSuccess;
         }
     }
     reopenLog();
     log_.Line("Программа установки с правами администратора завершилась.");
+    StartHandedSetup();
     App().SetExitCode(static_cast<int>(exitCode));
     App().Terminate();
     return true;
+}
+
+bool TInstF1::FormCopyData(ULONG_PTR kind, std::string_view bytes) {
+    // Only the instance this one waits for has anything to hand over, and
+    // only once.
+    if (kind != kSetupStartData || !waitingForElevated_ || handedSetup_) {
+        return false;
+    }
+    handedSetup_ = std::string(bytes);
+    return true;
+}
+
+void TInstF1::StartSetupOrHandBack(const ProgramStart& start) {
+    const HWND waiting =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(commandLine_.handbackWindow));
+    if (HandSetupStartBack(waiting, start)) {
+        log_.Line(
+            "Запуск программы настройки передан программе установки без прав "
+            "администратора: " +
+            start.file);
+        return;
+    }
+    log_.Line(
+        "Программа установки без прав администратора не приняла запуск программы "
+        "настройки; она запускается здесь.");
+    RunProgram(start.file, start.parameters, start.folder, 0);
+}
+
+void TInstF1::StartHandedSetup() {
+    if (!handedSetup_) {
+        return;
+    }
+    const std::optional<ProgramStart> start = DecodeProgramStart(*handedSetup_);
+    handedSetup_.reset();
+    // The data comes from another process: only the setup program of the
+    // destination this instance chose, or of this user's own installation,
+    // is started.
+    RightsFacts refused;
+    refused.destinationRefused = true;
+    const std::vector<std::string> allowed = {
+        folders_.InstallDir, PerUserDestination(refused, folders_.InstallDir, UserProgramsDir())};
+    if (!start || !IsSetupStartIn(*start, allowed, params_.SetupExeName) ||
+        !FileExists(start->file)) {
+        log_.Line(
+            "Запуск программы, переданный программой установки с правами администратора, "
+            "отклонён: " +
+            (start ? start->file : std::string("данные не прочитаны")));
+        return;
+    }
+    try {
+        StartProgram(*start);
+        log_.Line("Программа настройки запущена без прав администратора: " + start->file);
+    } catch (const Win32Error& error) {
+        log_.Line("Программа настройки не запущена: " + start->file + ": " + error.what());
+    }
 }
 
 void TInstF1::RecoverInterruptedRuns() {

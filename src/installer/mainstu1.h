@@ -6,12 +6,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/install_params.h"
 #include "core/installer_command_line.h"
+#include "core/setup_handoff.h"
 #include "common/run_log.h"
 #include "installer/run_journal.h"
 #include "ui/message_dialog.h"
@@ -49,6 +51,7 @@ public:
 
 protected:
     void FormCreate() override;
+    bool FormCopyData(ULONG_PTR kind, std::string_view bytes) override;
     void FormShow() override;
     bool FormCloseQuery() override;
     void FormClose(CloseAction& action) override;
@@ -80,6 +83,13 @@ private:
     // choice, then waits for it and ends with its exit code. False when it
     // did not start (the user declined elevation, among others).
     bool RelaunchElevated();
+    // The elevated instance's end of the setup program's start: handed to
+    // the waiting instance's window, or started here when that fails.
+    void StartSetupOrHandBack(const ProgramStart& start);
+    // The waiting instance's end: what the elevated instance handed over,
+    // started when it is the setup program of an installation this user
+    // could have asked for; anything else is only logged.
+    void StartHandedSetup();
     // The Start-menu group and the desktop shortcut of an installation for
     // every user go where every user sees them.
     void ChooseShortcutFolders();
@@ -91,6 +101,9 @@ private:
     std::unique_ptr<RunJournal> journal_;
     std::vector<std::string> arguments_;  // as given, for a relaunch
     InstallerCommandLine commandLine_;
+    // What the elevated instance sent while this one waited, as sent.
+    std::optional<std::string> handedSetup_;
+    bool waitingForElevated_ = false;
     bool perUser_ = false;  // the user took the installation for themselves alone
     RunLog log_;
     std::map<std::string, int> retries_;  // of each retry question, unattended

@@ -46,6 +46,9 @@ void TInstF3::RunInstallation() {
     }
     InstallEngine engine(*params_, *folders_, *journal_, *this, GetModuleFilePath(),
                          kArchivePassword);
+    if (starter_) {
+        engine.SetProgramStarter(starter_);
+    }
     engine.Run();
     App().SetExitCode(engine.ExitCode());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/install_params.h"
 #include "installer/install_engine.h"
@@ -30,6 +31,8 @@ public:
                  RunJournal& journal, RunLog& log);
     // Runs the prepared installation without showing the window (/VERYSILENT).
     void RunUnseen();
+    // How the run starts the setup program, when not itself.
+    void SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
 
     // InstallerUi
     void SetStatus(const std::string& text) override;
@@ -57,6 +60,7 @@ private:
     // Set when the window is shown, cleared when the run starts: activation
     // comes back after every message box, the run must not.
     bool runPending_ = false;
+    ProgramStarter starter_;  // empty: the run's own
 };
 
 }  // namespace zirk

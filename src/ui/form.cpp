@@ -657,6 +657,18 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_COPYDATA: {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (data == nullptr) {
+                return FALSE;
+            }
+            const std::string_view bytes =
+                data->lpData != nullptr
+                    ? std::string_view(static_cast<const char*>(data->lpData), data->cbData)
+                    : std::string_view();
+            return GuardedMessage(
+                [&] { return FormCopyData(data->dwData, bytes) ? LRESULT{TRUE} : LRESULT{FALSE}; });
+        }
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MINIMIZE && this == App().MainForm()) {
                 App().Minimize();

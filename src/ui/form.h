@@ -133,6 +133,9 @@ public:
     virtual void FormKeyPress(char& /*key*/) {}
     // After the window and its controls were scaled from oldDpi to Dpi().
     virtual void FormDpiChanged(int /*oldDpi*/) {}
+    // Data another program sent the window (WM_COPYDATA): kind is its
+    // dwData; true when the window took it.
+    virtual bool FormCopyData(ULONG_PTR /*kind*/, std::string_view /*bytes*/) { return false; }
 
 private:
     friend class Control;
