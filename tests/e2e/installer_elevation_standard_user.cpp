@@ -3,7 +3,9 @@
 // Program Files closed to it. The installer starts itself once more for
 // elevation; Wine has none, so that instance still cannot write and offers
 // the installation for the student alone, which then goes into the
-// student's own places. Nothing starts a third time.
+// student's own places. Nothing starts a third time, and the setup
+// program at the end is started by the instance the student started: an
+// elevated one would not see the user's drives.
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
@@ -34,6 +36,36 @@ int ProcessesNamed(const std::wstring& name) {
         count += _wcsicmp(entry.szExeFile, name.c_str()) == 0 ? 1 : 0;
     }
     return count;
+}
+
+struct RunningProcess {
+    DWORD id = 0;
+    DWORD parent = 0;
+};
+
+// The one running process started from this file name, waited for up to
+// kWaitMs; nullopt when none or more than one runs.
+std::optional<RunningProcess> WaitProcessNamed(const std::wstring& name) {
+    for (int waited = 0; waited < kWaitMs; waited += 50) {
+        const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        std::vector<RunningProcess> found;
+        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+             more = Process32NextW(snapshot.Get(), &entry)) {
+            if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) {
+                found.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+            }
+        }
+        if (found.size() == 1) {
+            return found.front();
+        }
+        if (found.size() > 1) {
+            return std::nullopt;
+        }
+        Sleep(50);
+    }
+    return std::nullopt;
 }
 
 // A key's default value, or "<missing>".
@@ -153,6 +185,49 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
     const std::string text = ReadExistingBytes(log);
     EXPECT_EQ(Count(text, "Запуск программы установки с правами администратора"), 1u) << text;
     EXPECT_EQ(Take(programDir_), before);
+}
+
+TEST_F(InstallerAsStandardUser, SetupProgramIsStartedByTheWaitingInstanceNotTheRelaunchedOne) {
+    Kit kit;
+    PackVolume(kit / "setup.dat", {{"ZirkQRX.exe", "environment"}}, kit.root / "content");
+    kit.Settings("[Main]\r\nFinalMessage=0\r\n");
+    const std::string log = kit.root / "install.log";
+    drv::Process first = drv::Start(kit.exeName, kit.folder, "/LOG=\"" + log + "\"", "",
+                                    programDir_ + "\\ZIRKSetup.exe");
+    TitleWindow title(first.Id());
+    drv::Click(title.install);
+    const drv::Dialog offer = drv::WaitDialog(0, kWaitMs);
+    DWORD relaunched = 0;
+    GetWindowThreadProcessId(offer.window, &relaunched);
+    ASSERT_NE(relaunched, first.Id());
+    drv::Click(drv::FindButton(offer.window, std::string("Да")));
+    ASSERT_EQ(first.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
+
+    // The setup program's parent is the instance the user started, which
+    // started it after the relaunched one had ended.
+    const std::optional<RunningProcess> setup = WaitProcessNamed(L"ZIRKSetup.exe");
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(setup->parent, first.Id());
+    EXPECT_NE(setup->parent, relaunched);
+    const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, setup->id));
+    ASSERT_TRUE(process);
+    for (int waited = 0; waited < kWaitMs && drv::TopWindows(setup->id).empty(); waited += 50) {
+        Sleep(50);
+    }
+    EXPECT_FALSE(drv::TopWindows(setup->id).empty());
+    TerminateProcess(process.Get(), 0);
+    EXPECT_EQ(WaitForSingleObject(process.Get(), kWaitMs), WAIT_OBJECT_0);
+
+    const std::string text = ReadExistingBytes(log);
+    const std::string placed = perUserDir_ + "\\ZIRKSetup.exe";
+    EXPECT_EQ(Count(text,
+                    "Запуск программы настройки передан программе установки без прав "
+                    "администратора: " +
+                        placed),
+              1u)
+        << text;
+    EXPECT_EQ(Count(text, "Программа настройки запущена без прав администратора: " + placed), 1u)
+        << text;
 }
 
 }  // namespace
