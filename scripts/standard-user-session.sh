@@ -63,8 +63,14 @@ cp "$build/ZIRKInst.exe" "$programs/ZIRKSetup.exe"
 cp "$build/argv_recorder.exe" "$programs/ZirkQRX.exe"
 printf 'marker' >"$programs/loadzirk.dat"
 printf '[Work Directory]\r\nPath=\r\nLabel=machine\r\n' >"$programs/XL.INI"
+# Its uninstall log, as the installer writes it (Windows-1251).
+mkdir -p "$programs/UNINST"
+win_programs='C:\Program Files\ZIRK'
+printf '%s\r\n' 'Удаление Zirk Studio|Удалить систему Zirk Studio и связанные с ней компоненты?|Система Zirk Studio полностью удалена.|Система Zirk Studio удалена, за исключением следующих файлов:|' \
+    "$win_programs\ZIRKSetup.exe" "$win_programs\ZirkQRX.exe" "$win_programs\loadzirk.dat" \
+    "$win_programs\UNINST\zirk.log" | iconv -f UTF-8 -t CP1251 >"$programs/UNINST/zirk.log"
 chown -R root:root "$programs" "$drive_c/windows"
-chmod 755 "$programs" "$drive_c/windows" "$drive_c/windows/system32"
+chmod 755 "$programs" "$programs/UNINST" "$drive_c/windows" "$drive_c/windows/system32"
 find "$programs" -type f -exec chmod 644 {} +
 
 # What earlier runs kept for the user, and the program to run.

@@ -99,13 +99,33 @@ UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& a
         if (TakeUnattendedSwitch(arg, line)) {
             continue;
         }
-        if (line.uninstallLog.empty() && !arg.empty() && !SwitchOf(arg)) {
+        const std::optional<CommandSwitch> named = SwitchOf(arg);
+        if (named && named->name == "ELEVATED" && !named->value) {
+            line.relaunched = true;
+        } else if (line.uninstallLog.empty() && !arg.empty() && !named) {
             line.uninstallLog = arg;
         } else {
             line.unknown.push_back(arg);
         }
     }
     return line;
+}
+
+std::vector<std::string> UninstallRelaunchArguments(const std::vector<std::string>& given,
+                                                    std::string_view uninstallLog,
+                                                    std::string_view logFile) {
+    std::vector<std::string> args{std::string(uninstallLog)};
+    for (const std::string& arg : given) {
+        const std::optional<CommandSwitch> named = SwitchOf(arg);
+        if (named && named->name != "LOG" && named->name != "ELEVATED") {
+            args.push_back(arg);
+        }
+    }
+    if (!logFile.empty()) {
+        args.push_back("/LOG=" + std::string(logFile));
+    }
+    args.push_back("/ELEVATED");
+    return args;
 }
 
 std::string UninstallerHelpText() {
@@ -275,6 +295,19 @@ std::string UninstallReport(const std::array<std::string, 4>& texts,
         text += path;
     }
     return text;
+}
+
+std::vector<PathPlace> PlacesToProbe(const UninstallPlan& plan, const UninstallPlaces& places) {
+    std::vector<PathPlace> probed{PathPlace::Installation};
+    for (const PathPlace shared : {PathPlace::AllUsersProgramsMenu, PathPlace::AllUsersDesktop}) {
+        for (const std::string& path : plan.Files) {
+            if (PlaceOf(path, places) == shared) {
+                probed.push_back(shared);
+                break;
+            }
+        }
+    }
+    return probed;
 }
 
 }  // namespace zirk

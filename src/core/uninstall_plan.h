@@ -19,6 +19,9 @@ struct UninstallCommandLine : UnattendedSwitches {
     // The shortcuts pass the log's path, quoted, as the only argument;
     // empty when none is given.
     std::string uninstallLog;
+    // /ELEVATED: the instance the uninstaller started for elevation after
+    // the user's "Да"; it neither asks again nor starts another. Not for users.
+    bool relaunched = false;
     // A second path, a switch it does not know, an empty argument: nothing
     // is removed when there is one.
     std::vector<std::string> unknown;
@@ -27,6 +30,13 @@ struct UninstallCommandLine : UnattendedSwitches {
 // args without the program's own name: the log's path and the shared
 // switches (/SILENT, /VERYSILENT, /LOG, /?) in any order.
 UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& args);
+
+// The arguments of the instance started for elevation: the uninstall log
+// (full), the quiet switches given, the log of /LOG when one is open (the
+// new instance goes on with it) and /ELEVATED.
+std::vector<std::string> UninstallRelaunchArguments(const std::vector<std::string>& given,
+                                                    std::string_view uninstallLog,
+                                                    std::string_view logFile);
 
 // The text of the uninstaller's /? window.
 std::string UninstallerHelpText();
@@ -98,6 +108,12 @@ struct UninstallPlan {
 // logPath itself is left out of Files: the log is removed last.
 UninstallPlan PlanUninstall(const std::vector<std::string>& paths, std::string_view logPath,
                             const UninstallPlaces& places);
+
+// The places whose folders must take this process's writes for the plan:
+// the installation (the log lies there) and the all-users Programs folder
+// and desktop when the plan removes something from them. The user's own
+// places are the user's to write.
+std::vector<PathPlace> PlacesToProbe(const UninstallPlan& plan, const UninstallPlaces& places);
 
 // The file type's open command as the setup writes it ("\"{exe}\" \"%1\"",
 // or an unquoted program path before the first blank) starts a program

@@ -3,27 +3,94 @@
 #include <map>
 
 #include "common/files.h"
+#include "common/handles.h"
 #include "common/run_log.h"
 #include "common/win32.h"
 #include "common/win32_error.h"
 #include "core/exit_codes.h"
+#include "core/installer_command_line.h"
 #include "core/uninstall_plan.h"
 #include "ui/application.h"
 #include "ui/message_dialog.h"
 #include "uninstaller/uninstall_engine.h"
 #include "uninstaller/uninstall_progress.h"
 
+// After windows.h, which the project's headers include.
+#include <shellapi.h>
+
 namespace zirk {
 namespace {
+
+// What the elevated instance is given: the arguments of this one and the
+// uninstall log's full path.
+struct RelaunchSource {
+    const std::vector<std::string>& args;
+    std::string uninstallLog;
+};
+
+// Starts this executable again with the runas verb and waits for it, this
+// window's messages served meanwhile. The log is handed over for that
+// time: only one instance may hold it.
+std::optional<int> RunSelfElevated(const RelaunchSource& source, RunLog& log) {
+    const std::string logPath = log.Open() ? log.Path() : std::string();
+    const std::string arguments =
+        JoinArguments(UninstallRelaunchArguments(source.args, source.uninstallLog, logPath));
+    log.Line("Запуск программы удаления с правами администратора, параметры: " + arguments);
+    log = RunLog();
+
+    const std::wstring file = Wide(GetModuleFilePath());
+    const std::wstring parameters = Wide(arguments);
+    const std::wstring directory = Wide(CurrentDirectory());
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool started = ShellExecuteExW(&info) != FALSE;
+    const DWORD error = started ? ERROR_SUCCESS : GetLastError();
+    const UniqueHandle process(info.hProcess);
+    DWORD exitCode = kExitSuccess;
+    if (started && process) {
+        const HANDLE handle = process.Get();
+        while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) ==
+               WAIT_OBJECT_0 + 1) {
+            App().ProcessMessages();
+        }
+        if (!GetExitCodeProcess(handle, &exitCode)) {
+            exitCode = kExitSuccess;
+        }
+    }
+    if (!logPath.empty()) {
+        try {
+            log = RunLog(logPath, true);
+        } catch (const Win32Error&) {
+            // The rest of this run goes unlogged.
+        }
+    }
+    if (!started) {
+        // Declined (ERROR_CANCELLED) or impossible: this instance goes on
+        // without the rights and lists what stays.
+        log.Line("Права администратора не получены: " + SystemMessage(error));
+        return std::nullopt;
+    }
+    log.Line("Программа удаления с правами администратора завершилась с кодом " +
+             std::to_string(exitCode) + ".");
+    return static_cast<int>(exitCode);
+}
 
 // Either way of answering keeps the run's log when /LOG asked for one.
 class LoggingUser : public UninstallUser {
 public:
-    explicit LoggingUser(RunLog& log) : log_(log) {}
+    LoggingUser(RunLog& log, const RelaunchSource& source) : log_(log), source_(source) {}
     void Log(const std::string& line) override { log_.Line(line); }
+    std::optional<int> RunElevated() override { return RunSelfElevated(source_, log_); }
 
 private:
     RunLog& log_;
+    const RelaunchSource& source_;
 };
 
 class MessageBoxUser : public LoggingUser {
@@ -59,16 +126,19 @@ public:
 // to the log only. /SILENT shows the progress window meanwhile.
 class UnattendedUser : public LoggingUser {
 public:
-    UnattendedUser(RunLog& log, TUninstF1* progress) : LoggingUser(log), progress_(progress) {}
+    UnattendedUser(RunLog& log, const RelaunchSource& source, TUninstF1* progress)
+        : LoggingUser(log, source), progress_(progress) {}
 
-    bool Confirm(const std::string& title, const std::string& question) override {
+    bool Confirm(const std::string& /*title*/, const std::string& question) override {
         Log(question + " Да (без вопроса: /SILENT или /VERYSILENT)");
+        return true;
+    }
+    void Begin(const std::string& title) override {
         if (progress_ != nullptr) {
             App().SetTitle(title);
             progress_->SetCaption(title);
             progress_->Show();
         }
-        return true;
     }
     bool AskRetry(const std::string& /*title*/, const std::string& question) override {
         Log(question);
@@ -99,13 +169,14 @@ private:
     std::map<std::string, int> retries_;  // of each retry question
 };
 
-int Run(const UninstallCommandLine& line, RunLog& log) {
+int Run(const std::vector<std::string>& args, const UninstallCommandLine& line, RunLog& log) {
     TUninstF1* progress = nullptr;
     if (line.quietness == Quietness::Silent && line.unknown.empty() && !line.help) {
         progress = &App().CreateForm<TUninstF1>();
     }
-    MessageBoxUser boxes(log);
-    UnattendedUser unattended(log, progress);
+    const RelaunchSource source{args, FullPath(line.uninstallLog)};
+    MessageBoxUser boxes(log, source);
+    UnattendedUser unattended(log, source, progress);
     UninstallUser& user = line.Unattended() ? static_cast<UninstallUser&>(unattended) : boxes;
 
     if (!line.unknown.empty()) {
@@ -125,7 +196,7 @@ int Run(const UninstallCommandLine& line, RunLog& log) {
             "журналу удаления (UNINST\\zirk.log в каталоге установки).");
         return kExitUninstallNoLog;
     }
-    return Uninstall(line.uninstallLog, CurrentUninstallSystem(), user).ExitCode;
+    return Uninstall(line.uninstallLog, CurrentUninstallSystem(), user, line.relaunched).ExitCode;
 }
 
 }  // namespace
@@ -147,7 +218,8 @@ int RunRemzap(const std::vector<std::string>& args) {
             return kExitUninstallBadCommandLine;
         }
         try {
-            log = RunLog(path);
+            // The elevated instance goes on with the log the first one began.
+            log = RunLog(path, line.relaunched);
         } catch (const Win32Error& error) {
             if (!line.Unattended()) {
                 MessageDlg(
@@ -162,7 +234,7 @@ int RunRemzap(const std::vector<std::string>& args) {
         }
         log.Line("Программа удаления " + GetModuleFilePath() + ", параметры: " + given);
     }
-    const int exitCode = Run(line, log);
+    const int exitCode = Run(args, line, log);
     log.Line("Код завершения: " + std::to_string(exitCode));
     return exitCode;
 }

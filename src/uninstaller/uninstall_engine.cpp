@@ -2,11 +2,14 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "common/files.h"
 #include "common/handles.h"
 #include "common/shell.h"
 #include "common/win32_error.h"
 #include "core/exit_codes.h"
+#include "core/install_rights.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/uninstall_plan.h"
@@ -48,7 +51,10 @@ struct Removal {
     std::string reason;
 };
 
-Removal RemoveListedFile(const std::string& path, const std::string& title, UninstallUser& user) {
+// rightsLacking: the file's place refused the probe, so "access denied"
+// there is the missing right, which no retry cures.
+Removal RemoveListedFile(const std::string& path, const std::string& title, UninstallUser& user,
+                         bool rightsLacking) {
     for (;;) {
         const auto attributes = FileAttributes(path);
         if (!attributes) {
@@ -71,15 +77,17 @@ Removal RemoveListedFile(const std::string& path, const std::string& title, Unin
         if (error == 0) {
             return {Removal::Result::Left, "файл остался на диске после удаления"};
         }
-        if (!MayBeInUse(error) || !user.AskRetry(title, UninstallRetryQuestion(path))) {
+        if (!MayBeInUse(error) || (rightsLacking && error == ERROR_ACCESS_DENIED) ||
+            !user.AskRetry(title, UninstallRetryQuestion(path))) {
             return {Removal::Result::Left, SystemMessage(error)};
         }
     }
 }
 
 // True when the file is gone; each outcome goes to the log.
-bool RemoveAndLog(const std::string& path, const std::string& title, UninstallUser& user) {
-    const Removal removal = RemoveListedFile(path, title, user);
+bool RemoveAndLog(const std::string& path, const std::string& title, UninstallUser& user,
+                  bool rightsLacking) {
+    const Removal removal = RemoveListedFile(path, title, user, rightsLacking);
     switch (removal.result) {
         case Removal::Result::Removed:
             user.Log("Удалён: " + path);
@@ -153,7 +161,7 @@ UninstallSystem CurrentUninstallSystem() {
 }
 
 UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
-                           UninstallUser& user) {
+                           UninstallUser& user, bool relaunched) {
     const std::string log = FullPath(logPath);
     user.Log("Журнал удаления: " + log);
     std::string bytes;
@@ -173,7 +181,9 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     }
     const std::string& title = view->Texts[kUninstallTitle];
     user.Log(title + ", каталог установки: " + *installDir);
-    if (!user.Confirm(title, view->Texts[kUninstallQuestion])) {
+    if (relaunched) {
+        user.Log("Удаление подтверждено до запуска с правами администратора.");
+    } else if (!user.Confirm(title, view->Texts[kUninstallQuestion])) {
         user.Log("Удаление отменено, ничего не удалено.");
         return {kExitSuccess, {}};
     }
@@ -181,6 +191,35 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir,
                                  system.AllUsersProgramsMenuDir, system.AllUsersDesktopDir};
     const UninstallPlan plan = PlanUninstall(view->Paths, log, places);
+    // Only a lack of rights is for elevation; other failures are said file
+    // by file.
+    std::vector<PathPlace> refused;
+    for (const PathPlace place : PlacesToProbe(plan, places)) {
+        const std::string folder(PlaceFolder(place, places));
+        if (WriteRefusal(folder) == ERROR_ACCESS_DENIED) {
+            user.Log("Каталог закрыт на запись: " + folder);
+            refused.push_back(place);
+        }
+    }
+    RightsFacts facts;
+    facts.destinationRefused = !refused.empty();
+    facts.relaunched = relaunched;
+    switch (NextRightsStep(facts)) {
+        case RightsStep::Elevate:
+            if (const std::optional<int> exitCode = user.RunElevated()) {
+                return {*exitCode, {}};
+            }
+            break;
+        case RightsStep::OfferPerUser:
+            user.Log("Права администратора не открыли каталоги на запись.");
+            break;
+        case RightsStep::Install:
+            break;
+    }
+    const auto lacksRights = [&](const std::string& path) {
+        return std::find(refused.begin(), refused.end(), PlaceOf(path, places)) != refused.end();
+    };
+    user.Begin(title);
     for (const std::string& path : plan.Refused) {
         user.Log("Не удалён: " + path + " (вне каталогов установки)");
     }
@@ -192,7 +231,7 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
         if (PassesThroughLink(path, PlaceFolder(PlaceOf(path, places), places))) {
             user.Log("Не удалён: " + path + " (путь проходит через ссылку на другой каталог)");
             outcome.Remained.push_back(path);
-        } else if (!RemoveAndLog(path, title, user)) {
+        } else if (!RemoveAndLog(path, title, user, lacksRights(path))) {
             outcome.Remained.push_back(path);
         }
     }
@@ -207,7 +246,7 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
             user.Log("Удалена связь файлов .pas с этой установкой.");
         }
     }
-    if (!RemoveAndLog(log, title, user)) {
+    if (!RemoveAndLog(log, title, user, lacksRights(log))) {
         outcome.Remained.push_back(log);
     }
     RemoveEmptyFolder(FolderOf(log), user);

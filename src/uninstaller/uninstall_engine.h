@@ -7,6 +7,7 @@
 // line by line, for the log of an unattended run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ public:
     virtual ~UninstallUser() = default;
     // The log's question under the log's title; true for "Да".
     virtual bool Confirm(const std::string& title, const std::string& question) = 0;
+    // The installation's folders refuse this process's writes: the
+    // uninstaller started again elevated to remove them, and its exit code;
+    // nothing when it did not start (the user declined elevation).
+    virtual std::optional<int> RunElevated() { return std::nullopt; }
+    // The removal begins under the log's title (in the elevated instance
+    // without the question).
+    virtual void Begin(const std::string& /*title*/) {}
     // A file in use; true to try again, false to leave it.
     virtual bool AskRetry(const std::string& title, const std::string& question) = 0;
     // The closing text; complete when nothing stayed.
@@ -59,8 +67,9 @@ struct UninstallOutcome {
 };
 
 // logPath as the command line gives it (made full against the current
-// folder here).
+// folder here). relaunched: this is the instance started for elevation
+// after the user's "Да"; it asks nothing and never starts another.
 UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& system,
-                           UninstallUser& user);
+                           UninstallUser& user, bool relaunched = false);
 
 }  // namespace zirk

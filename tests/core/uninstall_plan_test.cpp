@@ -47,6 +47,31 @@ TEST(UninstallCommandLine, AnythingElseIsRefusedByName) {
     EXPECT_EQ(line.quietness, Quietness::Silent);
 }
 
+TEST(UninstallCommandLine, TheElevatedInstanceGetsTheLogItsSwitchesAndTheMarker) {
+    EXPECT_FALSE(ParseUninstallCommandLine({"C:\\Z\\UNINST\\zirk.log"}).relaunched);
+    const UninstallCommandLine marked =
+        ParseUninstallCommandLine({"/elevated", "C:\\Z\\UNINST\\zirk.log", "/ELEVATED=1"});
+    EXPECT_TRUE(marked.relaunched);
+    EXPECT_EQ(marked.unknown, (Lines{"/ELEVATED=1"}));
+
+    // The log as given (relative here) is replaced by its full path; a
+    // default /LOG by the file the first instance opened; the marker once.
+    const Lines given = {"/SILENT", "UNINST\\zirk.log", "/LOG", "-Elevated"};
+    const std::string log = "C:\\Program Files\\ZIRK\\UNINST\\zirk.log";
+    EXPECT_EQ(UninstallRelaunchArguments(given, log, "C:\\Temp\\ZIRK-uninstall.log"),
+              (Lines{log, "/SILENT", "/LOG=C:\\Temp\\ZIRK-uninstall.log", "/ELEVATED"}));
+    EXPECT_EQ(UninstallRelaunchArguments({"-verysilent", log}, log, ""),
+              (Lines{log, "-verysilent", "/ELEVATED"}));
+    // What the new instance reads back is what this one was given.
+    const UninstallCommandLine again =
+        ParseUninstallCommandLine(UninstallRelaunchArguments(given, log, "C:\\a b.log"));
+    EXPECT_EQ(again.uninstallLog, log);
+    EXPECT_EQ(again.quietness, Quietness::Silent);
+    EXPECT_EQ(again.logFile, "C:\\a b.log");
+    EXPECT_TRUE(again.relaunched);
+    EXPECT_TRUE(again.unknown.empty());
+}
+
 TEST(UninstallLog, ParsedInBothEncodingsIntoTextsAndPaths) {
     const std::string text = kHeader + "\r\nC:\\Z\\a.txt\r\n  C:\\Z\\Папка\\b.txt \r\n\r\n" +
                              "c:\\z\\A.TXT\r\nC:\\Zoë\\李.txt\r\n";
@@ -169,6 +194,28 @@ TEST(UninstallPlan, FilesRefusedPathsAndFoldersDeepestFirst) {
     // Deeper folders first, whichever place they are in.
     EXPECT_EQ(plan.Folders,
               (Lines{group, z + "\\SAMPLES\\Loops", z + "\\SAMPLES\\Basics", z + "\\SAMPLES"}));
+}
+
+TEST(UninstallPlan, TheInstallationAndTheAllUsersPlacesItRemovesFromAreProbed) {
+    const std::string z = kPlaces.InstallDir;
+    const std::string userLink = kPlaces.ProgramsMenuDir + "\\Zirk Studio\\Zirk Studio.lnk";
+    const std::string sharedLink = kPlaces.AllUsersProgramsMenuDir + "\\Zirk Studio\\Z.lnk";
+    const std::string sharedDesktop = kPlaces.AllUsersDesktopDir + "\\Zirk Studio.lnk";
+    const struct {
+        Lines paths;
+        std::vector<PathPlace> probed;
+    } cases[] = {
+        {{}, {PathPlace::Installation}},
+        {{z + "\\a.txt", userLink, kPlaces.DesktopDir + "\\Z.lnk"}, {PathPlace::Installation}},
+        {{sharedDesktop, z + "\\a.txt", sharedLink, sharedDesktop},
+         {PathPlace::Installation, PathPlace::AllUsersProgramsMenu, PathPlace::AllUsersDesktop}},
+        // Refused paths are never touched, so never probed.
+        {{kPlaces.AllUsersDesktopDir + "\\x.txt"}, {PathPlace::Installation}},
+    };
+    for (const auto& c : cases) {
+        const UninstallPlan plan = PlanUninstall(c.paths, z + "\\UNINST\\zirk.log", kPlaces);
+        EXPECT_EQ(PlacesToProbe(plan, kPlaces), c.probed) << c.paths.size();
+    }
 }
 
 TEST(UninstallAssociation, OnlyACommandOfThisInstallationCounts) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "../helpers/file_hold.h"
 #include "../helpers/test_files.h"
@@ -39,11 +40,20 @@ public:
     std::string report;
     bool complete = false;
     std::string title;
+    int asked = 0;
+    int elevations = 0;
+    std::string begun;  // the title the removal began under
 
     bool Confirm(const std::string& t, const std::string&) override {
+        ++asked;
         title = t;
         return confirm;
     }
+    std::optional<int> RunElevated() override {
+        ++elevations;
+        return std::nullopt;
+    }
+    void Begin(const std::string& t) override { begun = t; }
     bool AskRetry(const std::string&, const std::string& question) override {
         questions.push_back(question);
         if (retries.empty()) {
@@ -249,6 +259,28 @@ TEST(Uninstaller, NoAnswerOrNoUsableLogTouchesNothing) {
         EXPECT_TRUE(user.report.empty());
         EXPECT_TRUE(FileExists(file));
         EXPECT_EQ(FileExists(c.log), !c.bytes.empty());
+    }
+}
+
+// The instance started for elevation goes straight to the removal; where
+// every folder takes the writes (root under Wine) nobody starts another.
+TEST(Uninstaller, TheElevatedInstanceAsksNothingAndFoldersThatTakeWritesNeedNoElevation) {
+    for (const bool relaunched : {false, true}) {
+        SCOPED_TRACE(relaunched ? "elevated instance" : "first instance");
+        Installation inst;
+        const std::string file = inst.dir + "\\ZirkQRX.exe";
+        const std::string shared = inst.system.AllUsersProgramsMenuDir + "\\Zirk Studio\\Z.lnk";
+        inst.Put(file);
+        inst.Put(shared);
+        inst.Log({file, shared});
+        ScriptedUser user;
+        user.confirm = !relaunched;  // a question in the elevated instance would stop it
+        EXPECT_EQ(Uninstall(inst.log, inst.system, user, relaunched).ExitCode, kExitSuccess);
+        EXPECT_EQ(user.asked, relaunched ? 0 : 1);
+        EXPECT_EQ(user.elevations, 0);
+        EXPECT_FALSE(FileExists(file));
+        EXPECT_FALSE(FileExists(shared));
+        EXPECT_EQ(user.begun, std::string("Удаление"));
     }
 }
 
