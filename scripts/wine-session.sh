@@ -74,6 +74,30 @@ wine_keep_desktop() {
         sleep infinity | wine cmd /c pause
     ) </dev/null >/dev/null 2>&1 &
     ZIRK_DESKTOP_KEEPER=$!
+    # That desktop starts in the background, and a program started in the
+    # meantime would start one of its own. rundll32 without arguments
+    # returns once a desktop is up (starting it, with no pipe of the
+    # caller's, if the keeper's is not); a desktop still there after it has
+    # ended and the closing delay has passed is the one that stays.
+    local try
+    for try in 1 2 3; do
+        wine rundll32.exe </dev/null >/dev/null 2>&1 || true
+        sleep 1.5
+        if wine_desktop_running; then
+            return 0
+        fi
+    done
+    echo "wine-session: the desktop of $WINEPREFIX does not stay up" >&2
+}
+
+wine_desktop_running() {
+    local pid
+    for pid in $(pgrep -f 'explorer\.exe' 2>/dev/null); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            return 0
+        fi
+    done
+    return 1
 }
 
 wine_session_end() {

@@ -22,6 +22,7 @@
 #include "installer/mainstu4.h"
 #include "installer/setup_handback.h"
 #include "ui/application.h"
+#include "ui/elevated_run.h"
 #include "ui/folder_dialog.h"
 #include "ui/message_dialog.h"
 
@@ -461,59 +462,20 @@ bool TInstF1::RelaunchElevated() {
     const std::string arguments = JoinArguments(RelaunchArguments(
         arguments_, folders_.InstallDir, logPath, reinterpret_cast<std::uintptr_t>(Handle())));
     log_.Line("Запуск программы установки с правами администратора, параметры: " + arguments);
-    // The new instance goes on with the log, which only one may hold.
-    log_ = RunLog();
-    const auto reopenLog = [this, &logPath] {
-        if (!logPath.empty()) {
-            try {
-                log_ = RunLog(logPath, true);
-            } catch (const Win32Error&) {
-                // The rest of this run goes unlogged.
-            }
-        }
-    };
-
-    const std::wstring file = Wide(GetModuleFilePath());
-    const std::wstring parameters = Wide(arguments);
-    const std::wstring directory = Wide(CurrentDirectory());
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.hwnd = Handle();
-    info.lpVerb = L"runas";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    const bool started = ShellExecuteExW(&info) != FALSE;
-    const DWORD error = started ? ERROR_SUCCESS : GetLastError();
-    const UniqueHandle process(info.hProcess);
-    if (!started) {
-        reopenLog();
-        log_.Line("Права администратора не получены: " + SystemMessage(error));
-        return false;
-    }
-
     // The elevated instance is the installation now: this one waits out
     // of sight, so that whoever started it gets the outcome.
-    Hide();
-    DWORD exitCode = kExitSuccess;
-    if (process) {
-        const HANDLE handle = process.Get();
+    const ElevatedRun run = RunSelfElevated(arguments, Handle(), log_, [this] {
+        Hide();
         waitingForElevated_ = true;
-        while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) ==
-               WAIT_OBJECT_0 + 1) {
-            App().ProcessMessages();
-        }
-        waitingForElevated_ = false;
-        if (!GetExitCodeProcess(handle, &exitCode)) {
-            exitCode = kExitSuccess;
-        }
+    });
+    waitingForElevated_ = false;
+    if (!run.Started()) {
+        log_.Line("Права администратора не получены: " + SystemMessage(run.error));
+        return false;
     }
-    reopenLog();
     log_.Line("Программа установки с правами администратора завершилась.");
     StartHandedSetup();
-    App().SetExitCode(static_cast<int>(exitCode));
+    App().SetExitCode(static_cast<int>(run.exitCode));
     App().Terminate();
     return true;
 }

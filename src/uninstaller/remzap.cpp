@@ -11,12 +11,10 @@
 #include "core/installer_command_line.h"
 #include "core/uninstall_plan.h"
 #include "ui/application.h"
+#include "ui/elevated_run.h"
 #include "ui/message_dialog.h"
 #include "uninstaller/uninstall_engine.h"
 #include "uninstaller/uninstall_progress.h"
-
-// After windows.h, which the project's headers include.
-#include <shellapi.h>
 
 namespace zirk {
 namespace {
@@ -28,57 +26,23 @@ struct RelaunchSource {
     std::string uninstallLog;
 };
 
-// Starts this executable again with the runas verb and waits for it, this
-// window's messages served meanwhile. The log is handed over for that
-// time: only one instance may hold it.
+// Starts this executable again with the runas verb and waits for it; its
+// exit code, or nullopt when it did not start.
 std::optional<int> RunSelfElevated(const RelaunchSource& source, RunLog& log) {
     const std::string logPath = log.Open() ? log.Path() : std::string();
     const std::string arguments =
         JoinArguments(UninstallRelaunchArguments(source.args, source.uninstallLog, logPath));
     log.Line("Запуск программы удаления с правами администратора, параметры: " + arguments);
-    log = RunLog();
-
-    const std::wstring file = Wide(GetModuleFilePath());
-    const std::wstring parameters = Wide(arguments);
-    const std::wstring directory = Wide(CurrentDirectory());
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpVerb = L"runas";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    const bool started = ShellExecuteExW(&info) != FALSE;
-    const DWORD error = started ? ERROR_SUCCESS : GetLastError();
-    const UniqueHandle process(info.hProcess);
-    DWORD exitCode = kExitSuccess;
-    if (started && process) {
-        const HANDLE handle = process.Get();
-        while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) ==
-               WAIT_OBJECT_0 + 1) {
-            App().ProcessMessages();
-        }
-        if (!GetExitCodeProcess(handle, &exitCode)) {
-            exitCode = kExitSuccess;
-        }
-    }
-    if (!logPath.empty()) {
-        try {
-            log = RunLog(logPath, true);
-        } catch (const Win32Error&) {
-            // The rest of this run goes unlogged.
-        }
-    }
-    if (!started) {
+    const ElevatedRun run = zirk::RunSelfElevated(arguments, nullptr, log);
+    if (!run.Started()) {
         // Declined (ERROR_CANCELLED) or impossible: this instance goes on
         // without the rights and lists what stays.
-        log.Line("Права администратора не получены: " + SystemMessage(error));
+        log.Line("Права администратора не получены: " + SystemMessage(run.error));
         return std::nullopt;
     }
     log.Line("Программа удаления с правами администратора завершилась с кодом " +
-             std::to_string(exitCode) + ".");
-    return static_cast<int>(exitCode);
+             std::to_string(run.exitCode) + ".");
+    return static_cast<int>(run.exitCode);
 }
 
 // Either way of answering keeps the run's log when /LOG asked for one.
