@@ -30,6 +30,7 @@
 #include "../helpers/test_files.h"
 #include "common/files.h"
 #include "common/ini.h"
+#include "common/shell.h"
 #include "core/text.h"
 #include "setup/results_file.h"
 #include "setup_ui_support.h"
@@ -103,14 +104,6 @@ DWORD ProcessOf(HWND window) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     return pid;
-}
-
-std::string ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = L"";
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) {
-        return {};
-    }
-    return Narrow(path);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

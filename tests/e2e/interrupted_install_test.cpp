@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/shell.h"
 #include "core/install_journal.h"
 #include "core/paths.h"
 #include "installer_ui_support.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr std::uint64_t kDay = 864'000'000'000ull;
 constexpr std::uint64_t kLastYear = 133'000'000'000'000'000ull;
-
-std::string ShellFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))
-               ? Narrow(buffer)
-               : std::string();
-}
 
 // Every file of the kit differs between versions, and version 2 brings
 // folders of its own, so that a killed run has replaced, added and made.

@@ -63,6 +63,23 @@ void WaitGone(HWND box) {
     }
 }
 
+// The installation the tests below remove: the volume installed
+// unattended, without shortcuts, into <kit>\\Programs\\ZIRK.
+class UninstallerOfAnInstallation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ForceDirectories(parent));
+        before = Take(parent);
+        PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+        InstallUnattended(kit, destination, false);
+    }
+
+    Kit kit;
+    const std::string parent = kit.root / "Programs";
+    const std::string destination = parent + "\\ZIRK";
+    Snapshot before;  // of parent, before the installation
+};
+
 TEST(Uninstaller, RemovesTheInstallationAndKeepsTheUsersFiles) {
     const SystemUninstaller uninstaller;
     const std::string programs = ShellFolder(CSIDL_COMMON_PROGRAMS);
@@ -125,14 +142,7 @@ TEST(Uninstaller, RemovesTheInstallationAndKeepsTheUsersFiles) {
     EXPECT_EQ(Differences(desktopBefore, Take(desktop)), "");
 }
 
-TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
-    Kit kit;
-    const std::string parent = kit.root / "Programs";
-    const std::string destination = parent + "\\ZIRK";
-    ASSERT_TRUE(ForceDirectories(parent));
-    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
-    const Snapshot before = Take(parent);
-    InstallUnattended(kit, destination, false);
+TEST_F(UninstallerOfAnInstallation, AFileInUseIsAskedAboutThenListed) {
     const std::string held = destination + "\\readme.txt";
     testing::FileHold hold(Wide(held));
 
@@ -184,13 +194,7 @@ TEST(Uninstaller, AFileInUseIsAskedAboutThenListed) {
 // From a command line nothing waits: a held file is tried again a few
 // times and then left, /SILENT shows only its progress, and the log of the
 // run names the file with the system's reason.
-TEST(Uninstaller, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
-    Kit kit;
-    const std::string parent = kit.root / "Programs";
-    const std::string destination = parent + "\\ZIRK";
-    ASSERT_TRUE(ForceDirectories(parent));
-    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
-    InstallUnattended(kit, destination, false);
+TEST_F(UninstallerOfAnInstallation, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
     const std::string held = destination + "\\readme.txt";
     testing::FileHold hold(Wide(held));
 
@@ -246,13 +250,7 @@ TEST(Uninstaller, HelpNamesEverySwitchAndExitCode) {
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitSuccess));
 }
 
-TEST(Uninstaller, AnUnknownArgumentOrTheUninstallLogAsItsOwnLogRemovesNothing) {
-    Kit kit;
-    const std::string parent = kit.root / "Programs";
-    const std::string destination = parent + "\\ZIRK";
-    ASSERT_TRUE(ForceDirectories(parent));
-    PackVolume(kit / "setup.dat", kContent, kit.root / "content");
-    InstallUnattended(kit, destination, false);
+TEST_F(UninstallerOfAnInstallation, AnUnknownArgumentOrTheUninstallLogAsItsOwnLogRemovesNothing) {
     const Snapshot installed = Take(parent);
     const std::string uninstallLog = "\"" + destination + "\\UNINST\\zirk.log\"";
     {
