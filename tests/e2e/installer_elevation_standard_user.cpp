@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include "../helpers/shortcut_reader.h"
 #include "installer_ui_support.h"
+#include "process_list.h"
 
 namespace zirk::e2e {
 namespace {
@@ -25,63 +25,11 @@ std::string Folder(int csidl) {
     return Narrow(path);
 }
 
-// Running processes started from this file name.
-int ProcessesNamed(const std::wstring& name) {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
-        count += _wcsicmp(entry.szExeFile, name.c_str()) == 0 ? 1 : 0;
-    }
-    return count;
-}
-
-struct RunningProcess {
-    DWORD id = 0;
-    DWORD parent = 0;
-};
-
-// The one running process started from this file name, waited for up to
-// kWaitMs; nullopt when none or more than one runs.
-std::optional<RunningProcess> WaitProcessNamed(const std::wstring& name) {
-    for (int waited = 0; waited < kWaitMs; waited += 50) {
-        const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof(entry);
-        std::vector<RunningProcess> found;
-        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-             more = Process32NextW(snapshot.Get(), &entry)) {
-            if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) {
-                found.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
-            }
-        }
-        if (found.size() == 1) {
-            return found.front();
-        }
-        if (found.size() > 1) {
-            return std::nullopt;
-        }
-        Sleep(50);
-    }
-    return std::nullopt;
-}
-
 // A key's default value, or "<missing>".
 std::string DefaultValue(HKEY root, const std::string& key) {
     std::string value;
     const RegKey opened = RegKey::Open(root, key);
     return opened && opened.ReadString("", value) ? value : std::string("<missing>");
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 class InstallerAsStandardUser : public ::testing::Test {
@@ -147,12 +95,12 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
                               "установку системы Zirk Studio только для текущего пользователя "
                               "в каталог \"") +
                   perUserDir_ + "\"?");
-    EXPECT_EQ(ProcessesNamed(Wide(kit.exeName)), 2);
+    EXPECT_EQ(ProcessesNamed(Wide(kit.exeName)).size(), 2u);
     EXPECT_FALSE(drv::IsVisible(title.window));
     drv::Click(drv::FindButton(offer.window, std::string("Да")));
 
     EXPECT_EQ(first.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));
-    EXPECT_EQ(ProcessesNamed(Wide(kit.exeName)), 0);
+    EXPECT_EQ(ProcessesNamed(Wide(kit.exeName)).size(), 0u);
 
     // Installed where the student may write, with the student's shortcuts;
     // the uninstaller in the student's shared folder, named by them.
@@ -183,7 +131,7 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
     // One relaunch in the log both instances wrote; the administrator's
     // folder as it was.
     const std::string text = ReadExistingBytes(log);
-    EXPECT_EQ(Count(text, "Запуск программы установки с правами администратора"), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "Запуск программы установки с правами администратора"), 1u) << text;
     EXPECT_EQ(Take(programDir_), before);
 }
 
@@ -205,28 +153,22 @@ TEST_F(InstallerAsStandardUser, SetupProgramIsStartedByTheWaitingInstanceNotTheR
 
     // The setup program's parent is the instance the user started, which
     // started it after the relaunched one had ended.
-    const std::optional<RunningProcess> setup = WaitProcessNamed(L"ZIRKSetup.exe");
+    const std::optional<RunningProcess> setup = WaitOneProcessNamed(L"ZIRKSetup.exe", kWaitMs);
     ASSERT_TRUE(setup.has_value());
     EXPECT_EQ(setup->parent, first.Id());
     EXPECT_NE(setup->parent, relaunched);
-    const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, setup->id));
-    ASSERT_TRUE(process);
-    for (int waited = 0; waited < kWaitMs && drv::TopWindows(setup->id).empty(); waited += 50) {
-        Sleep(50);
-    }
-    EXPECT_FALSE(drv::TopWindows(setup->id).empty());
-    TerminateProcess(process.Get(), 0);
-    EXPECT_EQ(WaitForSingleObject(process.Get(), kWaitMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(ShowsAWindowThenEnds(setup->id, kWaitMs));
 
     const std::string text = ReadExistingBytes(log);
     const std::string placed = perUserDir_ + "\\ZIRKSetup.exe";
-    EXPECT_EQ(Count(text,
-                    "Запуск программы настройки передан программе установки без прав "
-                    "администратора: " +
-                        placed),
+    EXPECT_EQ(Occurrences(text,
+                          "Запуск программы настройки передан программе установки без прав "
+                          "администратора: " +
+                              placed),
               1u)
         << text;
-    EXPECT_EQ(Count(text, "Программа настройки запущена без прав администратора: " + placed), 1u)
+    EXPECT_EQ(Occurrences(text, "Программа настройки запущена без прав администратора: " + placed),
+              1u)
         << text;
 }
 

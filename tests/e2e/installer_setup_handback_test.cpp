@@ -4,10 +4,9 @@
 // instance starts the setup program itself.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include "core/setup_handoff.h"
 #include "installer_ui_support.h"
+#include "process_list.h"
 
 namespace zirk::e2e {
 namespace {
@@ -82,25 +81,6 @@ private:
     static inline int sends_ = 0;
 };
 
-// The id and the parent's of a running process started from this file
-// name, waited for up to timeoutMs; nullopt when none runs.
-std::optional<std::pair<DWORD, DWORD>> WaitProcessAndParent(const std::wstring& name,
-                                                            int timeoutMs = kWaitMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-        PROCESSENTRY32W entry{};
-        entry.dwSize = sizeof(entry);
-        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-             more = Process32NextW(snapshot.Get(), &entry)) {
-            if (_wcsicmp(entry.szExeFile, name.c_str()) == 0) {
-                return std::pair{entry.th32ProcessID, entry.th32ParentProcessID};
-            }
-        }
-        Sleep(50);
-    }
-    return std::nullopt;
-}
-
 struct HandbackKit {
     Kit kit;
     std::string destination = kit.root / "Учёба\\ZIRK";
@@ -137,7 +117,7 @@ TEST(InstallerSetupHandback, RelaunchedInstanceHandsTheStartToTheWaitingWindowAn
     EXPECT_EQ(start->parameters, "-Q \"" + box.destination + "\\missing\"");
     EXPECT_EQ(start->folder, box.destination);
     EXPECT_TRUE(FileExists(start->file));
-    EXPECT_EQ(WaitProcessAndParent(L"ZIRKSetup.exe", 2000), std::nullopt);
+    EXPECT_EQ(WaitOneProcessNamed(L"ZIRKSetup.exe", 2000), std::nullopt);
     EXPECT_NE(box.Log().find("Запуск программы настройки передан программе установки без прав "
                              "администратора: " +
                              start->file),
@@ -153,19 +133,12 @@ TEST(InstallerSetupHandback, WithTheWaitingWindowGoneTheRelaunchedInstanceStarts
     drv::Process run = box.Start(gone);
     EXPECT_EQ(run.WaitExit(kWaitMs), std::optional<DWORD>(0)) << box.Log();
 
-    const auto setup = WaitProcessAndParent(L"ZIRKSetup.exe");
+    const std::optional<RunningProcess> setup = WaitOneProcessNamed(L"ZIRKSetup.exe", kWaitMs);
     ASSERT_TRUE(setup.has_value());
-    EXPECT_EQ(setup->second, run.Id());
+    EXPECT_EQ(setup->parent, run.Id());
     // It is up once it shows a window (under this prefix it complains of
     // the stand-in environment); what it says is its own business here.
-    const UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, setup->first));
-    ASSERT_TRUE(process);
-    for (int waited = 0; waited < kWaitMs && drv::TopWindows(setup->first).empty(); waited += 50) {
-        Sleep(50);
-    }
-    EXPECT_FALSE(drv::TopWindows(setup->first).empty());
-    TerminateProcess(process.Get(), 0);
-    EXPECT_EQ(WaitForSingleObject(process.Get(), kWaitMs), WAIT_OBJECT_0);
+    EXPECT_TRUE(ShowsAWindowThenEnds(setup->id, kWaitMs));
     EXPECT_EQ(WaitingWindow::Sends(), 0);
     EXPECT_NE(box.Log().find("Программа установки без прав администратора не приняла запуск "
                              "программы настройки; она запускается здесь."),

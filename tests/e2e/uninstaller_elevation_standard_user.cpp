@@ -7,34 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "installer_ui_support.h"
-
-// After windows.h, which the support header includes.
-#include <tlhelp32.h>
+#include "process_list.h"
 
 namespace zirk::e2e {
 namespace {
-
-// Running processes started from this file name.
-int ProcessesNamed(const std::wstring& name) {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
-         more = Process32NextW(snapshot.Get(), &entry)) {
-        count += _wcsicmp(entry.szExeFile, name.c_str()) == 0 ? 1 : 0;
-    }
-    return count;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 DWORD OwnerOf(HWND window) {
     DWORD process = 0;
@@ -74,24 +50,24 @@ TEST(UninstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceAndListsWhatSta
               std::string("Система Zirk Studio удалена, за исключением следующих файлов:") +
                   "\r\n" + programDir + "\\ZIRKSetup.exe\r\n" + programDir + "\\ZirkQRX.exe\r\n" +
                   programDir + "\\loadzirk.dat\r\n" + uninstallLog);
-    EXPECT_EQ(ProcessesNamed(L"remzap.exe"), 2);
+    EXPECT_EQ(ProcessesNamed(L"remzap.exe").size(), 2u);
     drv::Click(drv::FindButton(report.window, std::string("OK")));
 
     EXPECT_EQ(first.WaitExit(kWaitMs * 2), std::optional<DWORD>(5));
-    EXPECT_EQ(ProcessesNamed(L"remzap.exe"), 0);
+    EXPECT_EQ(ProcessesNamed(L"remzap.exe").size(), 0u);
     EXPECT_EQ(Take(programDir), before) << Differences(before, Take(programDir));
 
     // Both instances wrote the one log: one relaunch, one question, the
     // refusals without retries, the elevated instance's code passed on.
     const std::string text = ReadExistingBytes(log);
-    EXPECT_EQ(Count(text, "Запуск программы удаления с правами администратора"), 1u) << text;
-    EXPECT_EQ(Count(text, "компоненты? Да"), 1u) << text;
-    EXPECT_EQ(Count(text, "Удаление подтверждено до запуска с правами администратора."), 1u)
+    EXPECT_EQ(Occurrences(text, "Запуск программы удаления с правами администратора"), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "компоненты? Да"), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "Удаление подтверждено до запуска с правами администратора."), 1u)
         << text;
-    EXPECT_EQ(Count(text, "Права администратора не открыли каталоги на запись."), 1u) << text;
-    EXPECT_EQ(Count(text, "Не удалён: "), 4u) << text;
-    EXPECT_EQ(Count(text, "Повтор"), 0u) << text;
-    EXPECT_EQ(Count(text, "Код завершения: 5"), 2u) << text;
+    EXPECT_EQ(Occurrences(text, "Права администратора не открыли каталоги на запись."), 1u) << text;
+    EXPECT_EQ(Occurrences(text, "Не удалён: "), 4u) << text;
+    EXPECT_EQ(Occurrences(text, "Повтор"), 0u) << text;
+    EXPECT_EQ(Occurrences(text, "Код завершения: 5"), 2u) << text;
 }
 
 }  // namespace
