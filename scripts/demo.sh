@@ -85,8 +85,12 @@ if [[ $mode == interactive ]]; then
     wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f </dev/null >/dev/null 2>&1 || true
     echo "demo: the kit is $kit (C:\\ZirkKit in the prefix $prefix)"
     wine 'C:\ZirkKit\setup.exe' </dev/null >/dev/null 2>&1 || true
-    # The installer hands over to the setup program: wait for every program.
-    wineserver -w
+    # The installer hands over to the setup program: wait until neither
+    # runs. (The session's server and desktop stay up until it ends, so
+    # waiting for the server would never end.)
+    while wine_program_running 'setup\.exe'; do
+        sleep 2
+    done
     exit 0
 fi
 

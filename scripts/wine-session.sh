@@ -91,8 +91,14 @@ wine_keep_desktop() {
 }
 
 wine_desktop_running() {
+    wine_program_running 'explorer\.exe'
+}
+
+# Whether a program of this session's prefix runs whose command line
+# matches the extended regular expression $1 (case-insensitive).
+wine_program_running() {
     local pid
-    for pid in $(pgrep -f 'explorer\.exe' 2>/dev/null); do
+    for pid in $(pgrep -if "$1" 2>/dev/null); do
         if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
             return 0
         fi
