@@ -15,7 +15,8 @@
 # administrator's installation leaves it and empties what the user's runs
 # kept (the user's copy of the program folder under LocalAppData). The
 # program runs with ZIRK_PROGRAM_DIR set to the program folder's Windows
-# path. The exit code is the program's.
+# path and ZIRK_SHOTS at a folder of its own, whose pictures are copied to
+# BUILD_DIR/shots afterwards. The exit code is the program's.
 set -euo pipefail
 
 [[ $(id -u) == 0 ]] || { echo "standard-user-session.sh: run as root" >&2; exit 2; }
@@ -76,7 +77,7 @@ find "$programs" -type f -exec chmod 644 {} +
 # What earlier runs kept for the user, and the program to run.
 rm -rf "$drive_c/users/$account/AppData/Local/VirtualStore" "$drive_c/users/$account/Zirk"*
 rm -rf "$run"
-mkdir -p "$run"
+mkdir -p "$run/shots"
 cp "$program" "$run/"
 chown -R "$account:" "$run"
 
@@ -88,6 +89,7 @@ as_user "
     read -r display <\"\$fifo\"; rm -f \"\$fifo\"
     export DISPLAY=:\$display
     export ZIRK_PROGRAM_DIR='C:\\Program Files\\ZIRK'
+    export ZIRK_SHOTS='Z:${run//\//\\}\\shots'
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     status=0
@@ -95,4 +97,6 @@ as_user "
     wineserver -k </dev/null >/dev/null 2>&1 || true
     kill \$xvfb 2>/dev/null; wait \$xvfb 2>/dev/null
     exit \$status" || status=$?
+mkdir -p "$build/shots"
+cp "$run"/shots/*.png "$build/shots/" 2>/dev/null || true
 exit "$status"

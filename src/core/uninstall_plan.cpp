@@ -285,7 +285,8 @@ std::string UninstallRetryQuestion(std::string_view path) {
 }
 
 std::string UninstallReport(const std::array<std::string, 4>& texts,
-                            const std::vector<std::string>& remained) {
+                            const std::vector<std::string>& remained,
+                            const std::vector<std::string>& closedFolders) {
     if (remained.empty()) {
         return texts[kUninstallAllRemoved];
     }
@@ -293,6 +294,14 @@ std::string UninstallReport(const std::array<std::string, 4>& texts,
     for (const std::string& path : remained) {
         text += "\r\n";
         text += path;
+    }
+    if (!closedFolders.empty()) {
+        text += closedFolders.size() == 1 ? "\r\n\r\nДля удаления файлов из каталога "
+                                          : "\r\n\r\nДля удаления файлов из каталогов ";
+        for (std::size_t i = 0; i < closedFolders.size(); ++i) {
+            text += (i == 0 ? "\"" : ", \"") + closedFolders[i] + "\"";
+        }
+        text += " нужны права администратора.";
     }
     return text;
 }

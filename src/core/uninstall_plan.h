@@ -124,8 +124,11 @@ bool OpenCommandPointsInto(std::string_view command, std::string_view installDir
 std::string UninstallRetryQuestion(std::string_view path);
 
 // The closing text: the third text when nothing stayed, else the fourth
-// text followed by one remaining path per line.
+// text followed by one remaining path per line; then, when files stayed in
+// folders closed to this user's writes (closedFolders), a line that says
+// so, for otherwise nothing tells the user why.
 std::string UninstallReport(const std::array<std::string, 4>& texts,
-                            const std::vector<std::string>& remained);
+                            const std::vector<std::string>& remained,
+                            const std::vector<std::string>& closedFolders = {});
 
 }  // namespace zirk

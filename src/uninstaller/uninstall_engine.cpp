@@ -252,9 +252,17 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     RemoveEmptyFolder(FolderOf(log), user);
     RemoveEmptyFolder(*installDir, user);
 
+    // The closed folders that kept something, each named once.
+    std::vector<std::string> closedFolders;
+    for (const PathPlace place : refused) {
+        if (std::any_of(outcome.Remained.begin(), outcome.Remained.end(),
+                        [&](const std::string& path) { return PlaceOf(path, places) == place; })) {
+            closedFolders.emplace_back(PlaceFolder(place, places));
+        }
+    }
     outcome.Remained.insert(outcome.Remained.end(), plan.Refused.begin(), plan.Refused.end());
     outcome.ExitCode = outcome.Remained.empty() ? kExitSuccess : kExitUninstallLeftFiles;
-    user.ShowReport(title, UninstallReport(view->Texts, outcome.Remained),
+    user.ShowReport(title, UninstallReport(view->Texts, outcome.Remained, closedFolders),
                     outcome.Remained.empty());
     return outcome;
 }

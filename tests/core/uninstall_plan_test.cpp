@@ -235,6 +235,14 @@ TEST(UninstallReport, AllRemovedOrTheLeadInAndOnePathPerLine) {
     EXPECT_EQ(UninstallReport(texts, {}), "All gone.");
     EXPECT_EQ(UninstallReport(texts, {"C:\\Z\\a.txt", "C:\\Windows\\win.ini"}),
               "Left:\r\nC:\\Z\\a.txt\r\nC:\\Windows\\win.ini");
+    // Files left in folders closed to the user's writes: the report says why.
+    EXPECT_EQ(UninstallReport(texts, {"C:\\P\\a.exe"}, {"C:\\P"}),
+              "Left:\r\nC:\\P\\a.exe\r\n\r\nДля удаления файлов из каталога \"C:\\P\" нужны права "
+              "администратора.");
+    EXPECT_EQ(UninstallReport(texts, {"C:\\P\\a.exe", "C:\\D\\Z.lnk"}, {"C:\\P", "C:\\D"}),
+              "Left:\r\nC:\\P\\a.exe\r\nC:\\D\\Z.lnk\r\n\r\nДля удаления файлов из каталогов "
+              "\"C:\\P\", \"C:\\D\" нужны права администратора.");
+    EXPECT_EQ(UninstallReport(texts, {}, {"C:\\P"}), "All gone.");
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ TEST_F(InstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceThenInstallsFor
                   perUserDir_ + "\"?");
     EXPECT_EQ(ProcessesNamed(Wide(kit.exeName)).size(), 2u);
     EXPECT_FALSE(drv::IsVisible(title.window));
+    drv::Screenshot(offer.window, drv::ShotPath("standard_user_per_user_offer"));
     drv::Click(drv::FindButton(offer.window, std::string("Да")));
 
     EXPECT_EQ(first.WaitExit(kWaitMs * 2), std::optional<DWORD>(0));

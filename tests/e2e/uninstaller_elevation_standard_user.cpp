@@ -49,8 +49,11 @@ TEST(UninstallerAsStandardUser, RefusedProgramFilesRelaunchesOnceAndListsWhatSta
     EXPECT_EQ(report.text,
               std::string("Система Zirk Studio удалена, за исключением следующих файлов:") +
                   "\r\n" + programDir + "\\ZIRKSetup.exe\r\n" + programDir + "\\ZirkQRX.exe\r\n" +
-                  programDir + "\\loadzirk.dat\r\n" + uninstallLog);
+                  programDir + "\\loadzirk.dat\r\n" + uninstallLog +
+                  "\r\n\r\nДля удаления файлов из каталога \"" + programDir +
+                  "\" нужны права администратора.");
     EXPECT_EQ(ProcessesNamed(L"remzap.exe").size(), 2u);
+    drv::Screenshot(report.window, drv::ShotPath("standard_user_uninstaller_files_left"));
     drv::Click(drv::FindButton(report.window, std::string("OK")));
 
     EXPECT_EQ(first.WaitExit(kWaitMs * 2), std::optional<DWORD>(5));
