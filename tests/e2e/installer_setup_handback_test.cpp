@@ -83,7 +83,7 @@ private:
 
 struct HandbackKit {
     Kit kit;
-    std::string destination = kit.root / "Учёба\\ZIRK";
+    std::string destination = kit.root / "Σχολείο 学校\\ZIRK";
     std::string log = kit.root / "install.log";
 
     HandbackKit() {
