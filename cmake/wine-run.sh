@@ -15,4 +15,10 @@ status=$?
 if ((status != 0)); then
     echo "wine-run: ${1##*/} ended with exit code $status" >&2
 fi
+# Killed outright: by the kernel for want of memory, or by the Wine server,
+# which kills a process still alive about a second after its last thread
+# ended. The kernel's log tells the two apart.
+if ((status == 137)); then
+    dmesg 2>/dev/null | tail -n 5 | sed 's/^/wine-run: kernel: /' >&2
+fi
 exit $status
