@@ -372,6 +372,17 @@ void PlanRollback(const std::vector<JournalRecord>& records, const std::vector<b
             firstKeep.emplace(records[i].kept, i);
         }
     }
+    // The newest record that changes each path: an intent to place a new
+    // file that was not done, with a newer change of the same path after
+    // it, never happened (its Done would have come first), so the file
+    // there is not the run's to remove.
+    std::map<std::string, std::size_t> newestChange;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].kind == JournalKind::FileKept ||
+            records[i].kind == JournalKind::FilePlaced) {
+            newestChange[records[i].path] = i;
+        }
+    }
     std::unordered_set<std::string> keptPlanned;
     std::vector<std::string> restored;
     for (std::size_t i = records.size(); i-- > 1;) {
@@ -414,6 +425,8 @@ void PlanRollback(const std::vector<JournalRecord>& records, const std::vector<b
                     }
                 } else if (r.flags & kPlacedOverUnkept) {
                     plan.unrestorable.push_back(r.path);
+                } else if (!done[i] && newestChange[r.path] > i) {
+                    // Superseded: see newestChange.
                 } else {
                     plan.steps.push_back(RecoveryStep::Remove(r.path));
                 }

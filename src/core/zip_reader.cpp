@@ -765,7 +765,7 @@ void ZipReader::Extract(std::string_view password, ZipSink& sink) {
     } scope{*this};
     sink_ = &sink;
 
-    total_ = Scan();
+    total_ = Scan([&sink](const ZipEntryInfo& entry) { sink.Listed(entry); });
     done_ = 0;
     lastPercent_ = -1;
     output_.resize(kOutputSize);

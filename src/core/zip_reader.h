@@ -74,6 +74,9 @@ public:
     // fault None: the entry is complete and intact (its CRC checked).
     virtual void EndEntry(const ZipEntryInfo& entry, ZipFault fault) = 0;
     virtual void SkipEntry(const ZipEntryInfo& /*entry*/, ZipFault /*fault*/) {}
+    // Every entry as Extract's scan finds it, in order, before any is
+    // extracted: a sink may prepare for what comes.
+    virtual void Listed(const ZipEntryInfo& /*entry*/) {}
     // Part of the archive's total uncompressed size done, 0..100, reported
     // when it changes; 100 for an archive whose total is 0.
     virtual void Progress(int /*percent*/) {}

@@ -377,6 +377,30 @@ TEST(InstallJournal, PlanLeavesWhatItCannotAccountFor) {
     EXPECT_EQ(plan.unrestorable, (std::vector<std::string>{"C:\\Z\\b", "C:\\Z\\a"}));
 }
 
+// A new file announced with its batch found something in its place when
+// its turn came: the file there was kept and replaced step by step. The
+// first intent never happened, so a rollback brings the old file back and
+// leaves it, while a new file that was placed goes.
+TEST(InstallJournal, AnIntentOvertakenByANewerChangeOfItsPathIsNotUndone) {
+    const std::string a = "C:\\Z\\a", k = "C:\\Z\\T\\.zirk-old-1";
+    Writer w("C:\\Z");
+    w.Add(JournalRecord::FilePlaced(a, "", kPlacedLogged));
+    w.Made(JournalRecord::FilePlaced("C:\\Z\\b", "", kPlacedLogged));
+    w.Made(JournalRecord::FileKept(a, k, kArchive, KeepMethod::Rename));
+    w.Made(JournalRecord::FilePlaced(a, k, kPlacedLogged));
+    EXPECT_EQ(PlanRecovery(w.records).steps,
+              (std::vector<Step>{Step::Restore(a, k, kArchive), Step::Remove("C:\\Z\\b")}));
+
+    // Done, the same intent is the run's file, whatever came after it (a
+    // later volume's file of the same name).
+    Writer done("C:\\Z");
+    done.Made(JournalRecord::FilePlaced(a, "", kPlacedLogged));
+    done.Made(JournalRecord::FileKept(a, k, kArchive, KeepMethod::HardLink));
+    done.Made(JournalRecord::FilePlaced(a, k, kPlacedLogged));
+    EXPECT_EQ(PlanRecovery(done.records).steps,
+              (std::vector<Step>{Step::Restore(a, k, kArchive), Step::Remove(a)}));
+}
+
 TEST(InstallJournal, EndingsOtherThanAnInterruption) {
     Writer w("C:\\Z");
     EXPECT_EQ(PlanRecovery({}).ending, RunEnding::NoRun);
@@ -529,8 +553,10 @@ void Recover(Disk& disk, const RecoveryPlan& plan, int budget = -1) {
 struct Crash {};
 
 // An installation over an earlier one, as the installer makes it: each
-// change's record appended before it, its Done after; it crashes when its
-// budget of operations (records and disk changes alike) is spent.
+// change's intent on the disk before it (alone, or with its batch's in one
+// flush), its Done appended after it and on the disk only with the next
+// flush; it crashes when its budget of operations (flushes and disk
+// changes alike) is spent, and the disk then holds what was flushed.
 class Installation {
 public:
     Installation(Disk& disk, int budget) : disk_(disk), budget_(budget) {}
@@ -538,10 +564,11 @@ public:
     std::string journal;
 
     void Run() {
-        Tick();
-        journal = encoder_.Start(kDest);
+        unflushed_ = encoder_.Start(kDest);
+        Flush();
         Made(JournalRecord::FolderMade(kDest + "\\SAMPLES"), [&] { Folder("SAMPLES"); });
         Made(JournalRecord::StagingMade(kTemp), [&] { Folder("TEMP"); });
+        Flush();  // known to be the run's before anything goes into it
         Log(JournalRecord::LogLine("H|"));
         Change([&] { disk_.Put(kTemp + "\\a.txt", "new a", kReadOnly); });
         Change([&] { disk_.Put(kTemp + "\\李.pas", "new 李"); });
@@ -566,6 +593,34 @@ public:
             disk_.Put(lnk, "");
             Change([&] { disk_.files[lnk]->data = "new link"; });
         });
+        // A batch: a file replaced by a link, a new file, and a file whose
+        // link cannot be made (another file system), which is then kept and
+        // replaced step by step.
+        const std::string b = kDest + "\\b.txt", k4 = kTemp + "\\.zirk-old-4";
+        const std::string c = kDest + "\\c.txt", d = kDest + "\\d.txt";
+        const std::string k5 = kTemp + "\\.zirk-old-5", k6 = kTemp + "\\.zirk-old-6";
+        Change([&] {
+            disk_.Put(kTemp + "\\b.txt", "new b");
+            disk_.Put(kTemp + "\\c.txt", "new c");
+            disk_.Put(kTemp + "\\d.txt", "new d");
+        });
+        const std::uint32_t keepB =
+            Log(JournalRecord::FileKept(b, k4, kArchive, KeepMethod::HardLink));
+        const std::uint32_t placeB = Log(JournalRecord::FilePlaced(b, k4, kPlacedLogged));
+        const std::uint32_t placeC = Log(JournalRecord::FilePlaced(c, "", kPlacedLogged));
+        Log(JournalRecord::FileKept(d, k5, kArchive, KeepMethod::HardLink));
+        Log(JournalRecord::FilePlaced(d, k5, kPlacedLogged));
+        Flush();
+        Change([&] { disk_.files[k4] = disk_.files[b]; });
+        Log(JournalRecord::Done(keepB));
+        Change([&] { disk_.Move(kTemp + "\\b.txt", b); });
+        Log(JournalRecord::Done(placeB));
+        Change([&] { disk_.Move(kTemp + "\\c.txt", c); });
+        Log(JournalRecord::Done(placeC));
+        Made(JournalRecord::FileKept(d, k6, kArchive, KeepMethod::Rename),
+             [&] { disk_.Move(d, k6); });
+        Made(JournalRecord::FilePlaced(d, k6, kPlacedLogged),
+             [&] { disk_.Move(kTemp + "\\d.txt", d); });
         // The log: the earlier one copied (the copy written in two steps),
         // then rewritten in place.
         const std::string log = kDest + "\\UNINST\\zirk.log", k3 = kTemp + "\\.zirk-old-3";
@@ -578,12 +633,14 @@ public:
             Change([&] { disk_.files[log]->data = "H|\r\nold\r\nnew"; });
         });
         Log(JournalRecord::Commit());
+        Flush();
         Change([&] {
             std::erase_if(disk_.files,
                           [&](const auto& f) { return f.first.starts_with(kTemp + "\\"); });
         });
         Change([&] { disk_.folders.erase(kTemp); });
         Log(JournalRecord::End());
+        Flush();
     }
 
 private:
@@ -595,11 +652,16 @@ private:
             throw Crash{};
         }
     }
+    // Appended, not yet on the disk.
     std::uint32_t Log(JournalRecord r) {
-        Tick();
         JournalEncoder::Appended appended = encoder_.Append(std::move(r));
-        journal += appended.bytes;
+        unflushed_ += appended.bytes;
         return appended.sequence;
+    }
+    void Flush() {
+        Tick();
+        journal += unflushed_;
+        unflushed_.clear();
     }
     void Change(const std::function<void()>& change) {
         Tick();
@@ -607,6 +669,7 @@ private:
     }
     void Made(JournalRecord intent, const std::function<void()>& change) {
         const std::uint32_t sequence = Log(std::move(intent));
+        Flush();
         Change(change);
         Log(JournalRecord::Done(sequence));
     }
@@ -615,12 +678,15 @@ private:
     Disk& disk_;
     int budget_;
     JournalEncoder encoder_;
+    std::string unflushed_;
 };
 
 Disk EarlierInstallation() {
     Disk disk;
     disk.folders = {"C:\\Menu", "C:\\Zoë\\Программы", "C:\\Zoë\\Программы\\UNINST"};
     disk.Put("C:\\Zoë\\Программы\\a.txt", "old a", kReadOnly | kArchive);
+    disk.Put("C:\\Zoë\\Программы\\b.txt", "old b", kArchive);
+    disk.Put("C:\\Zoë\\Программы\\d.txt", "old d", kArchive);
     disk.Put("C:\\Zoë\\Программы\\mine.txt", "the user's");
     disk.Put("C:\\Zoë\\Программы\\UNINST\\zirk.log", "H|\r\nold", kArchive);
     disk.Put("C:\\Menu\\Zirk.lnk", "old link", kArchive);
