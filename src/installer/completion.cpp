@@ -131,9 +131,10 @@ void InstallEngine::WriteUninstallLog() {
         ClearReadOnly(path);
     }
     // The log is written beside itself, then put in its place.
-    journal_.Intend(JournalRecord::FilePlaced(path + ".new", std::string(), 0));
+    journal_.Announce(JournalRecord::FilePlaced(path + ".new", std::string(), 0));
     const std::uint32_t placed =
-        journal_.Intend(JournalRecord::FilePlaced(path, old ? old->path : std::string(), 0));
+        journal_.Announce(JournalRecord::FilePlaced(path, old ? old->path : std::string(), 0));
+    journal_.Flush();
     try {
         WriteFileReplacing(path,
                            UninstallLogContent(existing, JournalLogLines(journal_.Records())));

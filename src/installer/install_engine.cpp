@@ -91,11 +91,20 @@ bool InstallEngine::Prepare() {
     state_.ProgressMaximum =
         params_.VolumeCount * kProgressUnitsPerVolume + params_.LinkCount() * kProgressUnitsPerLink;
     ui_.SetProgress(0, state_.ProgressMaximum);
+    // The folders are announced together, with one flush.
+    std::vector<std::string> announced;
+    std::vector<std::vector<std::string>> listed;
     for (const std::string& folder : params_.CreateFolders) {
-        journal_.MakeFolders(folder);
+        listed.push_back(journal_.AnnounceFolders(folder, announced));
     }
-    const std::string uninstallDir = folders_.InstallDir + "\\UNINST";
-    if (!journal_.MakeFolders(uninstallDir)) {
+    const std::string uninstallDir = UninstallDir();
+    const std::vector<std::string> uninstallLevels =
+        journal_.AnnounceFolders(uninstallDir, announced);
+    journal_.Flush();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        MakeAnnouncedFolders(listed[i], params_.CreateFolders[i]);  // a failure is ignored
+    }
+    if (!MakeAnnouncedFolders(uninstallLevels, uninstallDir)) {
         EndWithoutInstalling(FolderFailureMessage(uninstallDir, GetLastError()));
         return false;
     }
@@ -107,6 +116,10 @@ bool InstallEngine::Prepare() {
         journal_.LogLine(std::move(line));
     }
     return true;
+}
+
+std::string InstallEngine::UninstallDir() const {
+    return FolderOf(UninstallLogPath(folders_.InstallDir, params_.UninstallLogName));
 }
 
 std::string StagingFolderFor(std::string_view installDir) {
@@ -172,7 +185,11 @@ bool InstallEngine::MakeStaging() {
     const std::uint32_t made = journal_.Intend(JournalRecord::StagingMade(staging));
     state_.StagingCreated = CreateDir(staging);
     if (state_.StagingCreated) {
+        // What goes into the staging folder is not recorded file by file:
+        // a recovery removes it whole, which it does only for a staging
+        // folder known to be the run's.
         journal_.Done(made);
+        journal_.Flush();
     }
     return state_.StagingCreated;
 }
@@ -220,8 +237,9 @@ void InstallEngine::EndWithoutInstalling(const std::string& message) {
 void InstallEngine::RollBack() {
     state_.Aborted = true;
     // The kept copies are in the staging folder, which goes after they
-    // are back; so does every folder the run made, the destination too.
-    RecoveryOutcome outcome = journal_.RollBack();
+    // are back; so does every folder the run made but the uninstall folder,
+    // which stays whatever the fault, and with it the destination.
+    RecoveryOutcome outcome = journal_.RollBack({UninstallDir()});
     state_.StagingCreated = false;
     state_.Stranded = std::move(outcome.stranded);
     if (!state_.Stranded.empty()) {

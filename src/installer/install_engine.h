@@ -25,6 +25,24 @@ namespace zirk {
 inline constexpr int kProgressUnitsPerVolume = 100;
 inline constexpr int kProgressUnitsPerLink = 5;
 
+// Placement announces the intents of the files to come in groups, read
+// from the volume's directory, and flushes the journal once per group
+// before the first of them is placed; each file is still placed as soon as
+// it is unpacked. A flush writes the volume's metadata through to the disk
+// (milliseconds on an SSD, tens on a hard disk), while placing one file is
+// a rename of well under a millisecond: 128 files make the flush a small
+// part of a group's time and its intents about 40 KB. The byte bound keeps
+// a group to what is unpacked in a fraction of a second, so that the look
+// at a destination that its intent rests on is never old.
+inline constexpr std::size_t kAnnouncedFiles = 128;
+inline constexpr std::uint64_t kAnnouncedBytes = 8 * 1024 * 1024;
+
+// A file entry of a volume as its directory lists it.
+struct UpcomingFile {
+    std::string storedName;
+    std::uint64_t size = 0;
+};
+
 enum class MessageKind { Error, Warning, Information };
 
 class InstallerUi {
@@ -67,7 +85,8 @@ struct InstallRunState {
     // The destination folder of the last placed file: entries of one folder
     // follow each other, so it is looked for once.
     std::string LastFolder;
-    bool Finished = false;  // the uninstall log has been written
+    bool LastFolderIsNew = false;  // announced by the run, made when needed
+    bool Finished = false;         // the uninstall log has been written
 
     std::string StagingDir;       // InstallDir\TEMP, or TEMP1... when TEMP is taken
     bool StagingCreated = false;  // only a staging folder this run made is removed
@@ -102,8 +121,15 @@ public:
     // The whole run, from the first message pump to the terminate request.
     void Run();
 
+    // The file entries of the volume about to be unpacked, in order.
+    // Placement looks at their destinations and announces its intents for
+    // them a group at a time; a file it was not told of is announced alone.
+    void ExpectFiles(std::vector<UpcomingFile> files);
     // Moves one unpacked file (its stored name, backslash-separated) from the
-    // staging folder to its destination and records the outcome.
+    // staging folder to its destination and records the outcome. A file
+    // that does not go as announced (held, refused, on another volume,
+    // changed since the look) takes the step-by-step way, each step
+    // announced and flushed on its own.
     void PlaceFile(const std::string& storedName);
     // A file entry that could not be unpacked intact: listed as failed unless
     // placement would have passed it over anyway. storedTime is the entry's
@@ -125,6 +151,7 @@ private:
     // The run's steps (install_engine.cpp). Prepare makes the destination's
     // folders and the staging folder; when it cannot, it has ended the run.
     bool Prepare();
+    std::string UninstallDir() const;  // InstallDir\UNINST
     bool MakeStaging();
     void StageSetupProgram();
     bool ExtractVolume(int volume);
@@ -137,15 +164,40 @@ private:
     void RemoveStaging();
 
     // Placement's steps (placement.cpp).
+    // How one announced file goes in place.
+    struct PlannedFile {
+        enum class Route {
+            Excluded,    // a component not chosen: passed over
+            UsersFile,   // a kept file already there: it stays as it is
+            CreateOnly,  // a kept file not there: created, never over another
+            New,         // nothing there: moved in, never over another
+            OverOld,     // an old file: kept by a second name, then replaced
+            StepByStep,  // anything else, and the system folder's files
+        };
+        std::string storedName;
+        Route route = Route::StepByStep;
+        std::string destination;
+        bool system = false;
+        bool inNewFolder = false;      // its folder is among the announced
+        std::uint32_t attributes = 0;  // OverOld: of the old file
+        std::string kept;              // OverOld: the old file's second name
+        std::uint32_t keepIntent = 0;
+        std::uint32_t placeIntent = 0;
+    };
+    // Announces the group of expected files that begins with storedName
+    // (or that file alone) and flushes the journal.
+    void AnnounceFrom(const std::string& storedName);
+    PlannedFile PlanFile(const std::string& storedName, std::vector<std::string>& announced);
+    void CarryOut(const PlannedFile& file);
     std::string Destination(const std::string& storedName) const;
-    void MakeFolderOf(const std::string& destination);
+    // Announces the missing levels of destination's folder, not yet made.
+    void AnnounceFolderOf(const std::string& destination, std::vector<std::string>& announced);
+    std::string NextKeptName();
     bool ReplaceAsking(const std::string& staged, const std::string& destination, bool system);
     // Puts staged over destination in one step; the system's error code, 0
     // on success.
     std::uint32_t ReplaceWith(const std::string& staged, const std::string& destination,
                               std::uint32_t flags);
-    bool CreateUnlessPresent(const std::string& staged, const std::string& destination,
-                             bool system);
     // Keeps a file the run is about to replace (its attributes just read)
     // in the staging folder, so that a rollback can bring it back. A hard
     // link or a rename costs no disk space; a copy is made only where
@@ -159,6 +211,8 @@ private:
                                     bool linkAllowed, std::uint32_t& error);
     // Undoes KeepOld after the file could not be replaced.
     void PutBack(const KeptCopy& kept, const std::string& path);
+    // The outcome of a file placed over an old one (or not) in the run log.
+    void LogPlacement(const std::string& destination, bool existed, bool placed);
 
     // The completion's steps (completion.cpp).
     void FinishInstallation();
@@ -174,6 +228,11 @@ private:
     std::string password_;
     ProgramStarter starter_;
     InstallRunState state_;
+    std::vector<UpcomingFile> upcoming_;
+    std::size_t nextUpcoming_ = 0;    // the first not yet announced
+    std::vector<PlannedFile> plans_;  // the announced group
+    std::size_t nextPlan_ = 0;        // the first of it not yet placed
+    std::string lastMadeFolder_;      // the folder the last new-folder file needed
 };
 
 // The staging folder a run into installDir makes: TEMP, or TEMP1... when

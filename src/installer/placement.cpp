@@ -96,33 +96,169 @@ std::string InstallEngine::RetryQuestion(const std::string& destination) const {
                "возникновении ошибки нажмите кнопку \"Далее\".");
 }
 
+void InstallEngine::ExpectFiles(std::vector<UpcomingFile> files) {
+    upcoming_ = std::move(files);
+    nextUpcoming_ = 0;
+    plans_.clear();
+    nextPlan_ = 0;
+}
+
 void InstallEngine::PlaceFile(const std::string& storedName) {
-    if (IsExcludedEntry(FolderPart(storedName), params_.ExcludedTopDirs)) {
-        ui_.Log("Пропущен (компонент не выбран): " + storedName);
-        return;
+    // Files announced but never unpacked (damaged) are passed: their
+    // intents stay undone, which undoes nothing that happened.
+    while (nextPlan_ < plans_.size() && plans_[nextPlan_].storedName != storedName) {
+        ++nextPlan_;
     }
-    const std::string staged = state_.StagingDir + "\\" + storedName;
-    const bool system = IsSystemEntry(storedName);
-    const std::string destination = Destination(storedName);
-    if (system && PresentIsAsNew(staged, destination)) {
-        ui_.Log("Оставлен (имеющийся файл не старее): " + destination);
-        return;
+    if (nextPlan_ == plans_.size()) {
+        AnnounceFrom(storedName);
     }
-    MakeFolderOf(destination);
-    const bool existed = FileExists(destination);
-    if (IsKeptFile(storedName, params_.KeptFiles)) {
-        const bool placed = CreateUnlessPresent(staged, destination, system);
-        ui_.Log((existed  ? "Оставлен (файл пользователя): "
-                 : placed ? "Установлен: "
-                          : "Не создан: ") +
-                destination);
-    } else if (ReplaceAsking(staged, destination, system)) {
-        ui_.Log((existed ? "Заменён: " : "Установлен: ") + destination);
+    CarryOut(plans_[nextPlan_++]);
+}
+
+void InstallEngine::AnnounceFrom(const std::string& storedName) {
+    plans_.clear();
+    nextPlan_ = 0;
+    std::size_t first = nextUpcoming_;
+    while (first < upcoming_.size() && upcoming_[first].storedName != storedName) {
+        ++first;
+    }
+    std::vector<std::string> announced;
+    if (first == upcoming_.size()) {
+        plans_.push_back(PlanFile(storedName, announced));
     } else {
-        const FailedUpdate& failed = state_.Failures.FailedUpdates.back();
-        ui_.Log("Не установлен: " + destination +
-                (failed.reason.empty() ? std::string() : " (" + failed.reason + ")"));
+        std::uint64_t bytes = 0;
+        std::size_t next = first;
+        while (next < upcoming_.size() && plans_.size() < kAnnouncedFiles &&
+               (plans_.empty() || bytes < kAnnouncedBytes)) {
+            bytes += upcoming_[next].size;
+            plans_.push_back(PlanFile(upcoming_[next++].storedName, announced));
+        }
+        nextUpcoming_ = next;
     }
+    journal_.Flush();
+}
+
+InstallEngine::PlannedFile InstallEngine::PlanFile(const std::string& storedName,
+                                                   std::vector<std::string>& announced) {
+    using Route = PlannedFile::Route;
+    PlannedFile file;
+    file.storedName = storedName;
+    file.destination = Destination(storedName);
+    file.system = IsSystemEntry(storedName);
+    if (IsExcludedEntry(FolderPart(storedName), params_.ExcludedTopDirs)) {
+        file.route = Route::Excluded;
+        return file;
+    }
+    // The system folder's files are few, and whether one goes in depends
+    // on the unpacked file's time: each takes the step-by-step way.
+    if (file.system) {
+        return file;
+    }
+    AnnounceFolderOf(file.destination, announced);
+    file.inNewFolder = state_.LastFolderIsNew;
+    // In a folder the run makes there is nothing to look at.
+    const std::optional<std::uint32_t> existing =
+        file.inNewFolder ? std::nullopt : FileAttributes(file.destination);
+    const bool oldFile = existing && (*existing & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (IsKeptFile(storedName, params_.KeptFiles)) {
+        file.route = oldFile ? Route::UsersFile : Route::CreateOnly;
+        // In the uninstall log where the archive has it, among the others.
+        if (oldFile) {
+            journal_.LogLine(file.destination);
+        }
+    } else if (!existing) {
+        file.route = Route::New;
+    } else if (oldFile && state_.StagingCreated) {
+        file.route = Route::OverOld;
+        file.attributes = *existing;
+        file.kept = NextKeptName();
+        file.keepIntent = journal_.Announce(JournalRecord::FileKept(
+            file.destination, file.kept, file.attributes, KeepMethod::HardLink));
+    }
+    if (file.route == Route::CreateOnly || file.route == Route::New ||
+        file.route == Route::OverOld) {
+        file.placeIntent = journal_.Announce(
+            JournalRecord::FilePlaced(file.destination, file.kept, kPlacedLogged));
+    }
+    return file;
+}
+
+void InstallEngine::CarryOut(const PlannedFile& file) {
+    using Route = PlannedFile::Route;
+    if (file.route == Route::Excluded) {
+        ui_.Log("Пропущен (компонент не выбран): " + file.storedName);
+        return;
+    }
+    const std::string staged = state_.StagingDir + "\\" + file.storedName;
+    if (file.system && PresentIsAsNew(staged, file.destination)) {
+        ui_.Log("Оставлен (имеющийся файл не старее): " + file.destination);
+        return;
+    }
+    const std::string folder = FolderOf(file.destination);
+    if (file.inNewFolder && folder != lastMadeFolder_) {
+        // Every missing level was announced with this group or before it.
+        // One that cannot be made fails the move below, which says so.
+        ForceDirectories(folder);
+        lastMadeFolder_ = folder;
+    }
+    switch (file.route) {
+        case Route::Excluded:
+            return;
+        case Route::UsersFile:
+            RemoveFile(staged);
+            ui_.Log("Оставлен (файл пользователя): " + file.destination);
+            return;
+        case Route::CreateOnly:
+            if (ReplaceWith(staged, file.destination, 0) == ERROR_SUCCESS) {
+                journal_.Done(file.placeIntent);
+                ui_.Log("Установлен: " + file.destination);
+            } else {
+                state_.Failures.FailedCreations.push_back(file.destination);
+                RemoveFile(staged);
+                ui_.Log("Не создан: " + file.destination);
+            }
+            return;
+        case Route::New:
+            // Never over a file that came meanwhile: that one is not the run's.
+            if (ReplaceWith(staged, file.destination, 0) == ERROR_SUCCESS) {
+                journal_.Done(file.placeIntent);
+                LogPlacement(file.destination, false, true);
+                return;
+            }
+            break;
+        case Route::OverOld:
+            if (CreateHardLinkW(Wide(file.kept).c_str(), Wide(file.destination).c_str(), nullptr)) {
+                journal_.Done(file.keepIntent);
+                ClearReadOnly(file.destination, file.attributes);
+                if (ReplaceWith(staged, file.destination, MOVEFILE_REPLACE_EXISTING) ==
+                    ERROR_SUCCESS) {
+                    journal_.Done(file.placeIntent);
+                    LogPlacement(file.destination, true, true);
+                    return;
+                }
+                PutBack(KeptCopy{file.kept, file.attributes, false}, file.destination);
+            }
+            break;
+        case Route::StepByStep:
+            if (!file.inNewFolder && folder != state_.LastFolder && !DirectoryExists(folder)) {
+                journal_.MakeFolders(folder);
+            }
+            break;
+    }
+    // Held, refused, on another volume, or changed since the look: each
+    // step announced and flushed on its own, the user asked where it helps.
+    const bool existed = FileExists(file.destination);
+    LogPlacement(file.destination, existed, ReplaceAsking(staged, file.destination, file.system));
+}
+
+void InstallEngine::LogPlacement(const std::string& destination, bool existed, bool placed) {
+    if (placed) {
+        ui_.Log((existed ? "Заменён: " : "Установлен: ") + destination);
+        return;
+    }
+    const FailedUpdate& failed = state_.Failures.FailedUpdates.back();
+    ui_.Log("Не установлен: " + destination +
+            (failed.reason.empty() ? std::string() : " (" + failed.reason + ")"));
 }
 
 // Across drives (a system folder elsewhere) the new file is first copied
@@ -158,10 +294,21 @@ std::string InstallEngine::Destination(const std::string& storedName) const {
     return folders_.InstallDir + "\\" + storedName;
 }
 
-void InstallEngine::MakeFolderOf(const std::string& destination) {
+void InstallEngine::AnnounceFolderOf(const std::string& destination,
+                                     std::vector<std::string>& announced) {
     const std::string folder = FolderOf(destination);
-    if (folder != state_.LastFolder && !DirectoryExists(folder)) {
-        journal_.MakeFolders(folder);
+    // Entries of one folder follow each other: it is looked for once.
+    if (folder == state_.LastFolder) {
+        return;
+    }
+    state_.LastFolder = folder;
+    // Announced earlier in the group, it may not be made yet either.
+    const bool announcedBefore =
+        std::any_of(announced.begin(), announced.end(),
+                    [&](const std::string& level) { return EqualsNoCase(level, folder); });
+    state_.LastFolderIsNew =
+        !journal_.AnnounceFolders(folder, announced).empty() || announcedBefore;
+    if (state_.LastFolderIsNew) {
         std::string upper = UpperAscii(folder);
         const bool known =
             std::any_of(params_.CreateFolders.begin(), params_.CreateFolders.end(),
@@ -170,7 +317,15 @@ void InstallEngine::MakeFolderOf(const std::string& destination) {
             params_.CreateFolders.push_back(std::move(upper));
         }
     }
-    state_.LastFolder = folder;
+}
+
+std::string InstallEngine::NextKeptName() {
+    // A name of the archive's own may stand where the next number would.
+    std::string name;
+    do {
+        name = state_.StagingDir + "\\.zirk-old-" + std::to_string(++state_.KeptNumber);
+    } while (FileAttributes(name).has_value());
+    return name;
 }
 
 // True when the staged file took the destination's place; false when there
@@ -233,40 +388,13 @@ bool InstallEngine::ReplaceAsking(const std::string& staged, const std::string& 
     }
 }
 
-// A kept file (the user's settings) is written only where none is. True
-// when one is in place afterwards.
-bool InstallEngine::CreateUnlessPresent(const std::string& staged, const std::string& destination,
-                                        bool system) {
-    if (FileExists(destination)) {
-        RemoveFile(staged);
-        if (!system) {
-            journal_.LogLine(destination);
-        }
-        return true;
-    }
-    const std::uint32_t placed = journal_.Intend(
-        JournalRecord::FilePlaced(destination, std::string(), system ? 0 : kPlacedLogged));
-    if (ReplaceWith(staged, destination, 0) != ERROR_SUCCESS) {
-        state_.Failures.FailedCreations.push_back(destination);
-        RemoveFile(staged);
-        return false;
-    }
-    journal_.Done(placed);
-    return true;
-}
-
 std::optional<KeptCopy> InstallEngine::KeepOld(const std::string& path, std::uint32_t attributes,
                                                bool linkAllowed, std::uint32_t& error) {
     error = 0;
     if (!state_.StagingCreated) {
         return std::nullopt;
     }
-    // A name of the archive's own may stand where the next number would.
-    std::string name;
-    do {
-        name = state_.StagingDir + "\\.zirk-old-" + std::to_string(++state_.KeptNumber);
-    } while (FileAttributes(name).has_value());
-    KeptCopy kept{name, attributes};
+    KeptCopy kept{NextKeptName(), attributes};
     const std::wstring from = Wide(path);
     const std::wstring to = Wide(kept.path);
     const auto announce = [&](KeepMethod method) {

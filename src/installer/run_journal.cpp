@@ -120,41 +120,78 @@ std::string JournalFolder() {
     return LocalAppDataDir() + "\\ZIRK\\Journal";
 }
 
+// The folders exist only while a journal is in them: a finished run leaves
+// nothing of itself in the user's profile. A folder with anything in it
+// stays.
+void RemoveJournalFolderIfEmpty() {
+    const std::string folder = JournalFolder();
+    if (RemoveDirectoryW(Wide(folder).c_str())) {
+        RemoveDirectoryW(Wide(FolderOf(folder)).c_str());
+    }
+}
+
 RunJournal::RunJournal(std::string destination) : destination_(std::move(destination)) {
     const std::string folder = JournalFolder();
     path_ = folder + "\\" + JournalFileName(destination_);
-    ForceDirectories(folder);
     // Held for this run alone until it ends: a start of the installer
-    // meanwhile must not take the run for an interrupted one.
-    file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // meanwhile must not take the run for an interrupted one. Another run
+    // that ends meanwhile may remove the folder while it is empty.
+    for (int attempt = 0; attempt < 2 && !file_; ++attempt) {
+        ForceDirectories(folder);
+        file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_ && GetLastError() != ERROR_PATH_NOT_FOUND) {
+            break;
+        }
+    }
     if (!file_) {
         throw InstallFileError(path_, GetLastError());
     }
-    Write(encoder_.Start(destination_), true);
+    unwritten_ = encoder_.Start(destination_);
     records_.push_back(JournalRecord::Begin(destination_));
+    Flush();
 }
 
 std::uint32_t RunJournal::Intend(JournalRecord record) {
-    return Append(std::move(record), true);
+    const std::uint32_t sequence = Append(std::move(record));
+    Flush();
+    return sequence;
+}
+
+std::uint32_t RunJournal::Announce(JournalRecord record) {
+    return Append(std::move(record));
 }
 
 void RunJournal::Done(std::uint32_t intent) {
-    Append(JournalRecord::Done(intent), false);
+    Append(JournalRecord::Done(intent));
 }
 
-bool RunJournal::MakeFolders(const std::string& folder) {
+std::vector<std::string> RunJournal::AnnounceFolders(const std::string& folder,
+                                                     std::vector<std::string>& announced) {
+    const auto isAnnounced = [&](const std::string& level) {
+        return std::any_of(announced.begin(), announced.end(),
+                           [&](const std::string& a) { return EqualsNoCase(a, level); });
+    };
     std::vector<std::string> missing;  // deepest first
-    for (std::string level = folder; !level.empty() && !FileAttributes(level).has_value();
+    for (std::string level = folder;
+         !level.empty() && !isAnnounced(level) && !FileAttributes(level).has_value();
          level = FolderOf(level)) {
         missing.push_back(level);
         if (level.find('\\') == std::string::npos) {
             break;
         }
     }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        Intend(JournalRecord::FolderMade(*level));
-        if (!CreateDirectoryW(Wide(*level).c_str(), nullptr) &&
+    std::reverse(missing.begin(), missing.end());
+    for (const std::string& level : missing) {
+        Announce(JournalRecord::FolderMade(level));
+        announced.push_back(level);
+    }
+    return missing;
+}
+
+bool MakeAnnouncedFolders(const std::vector<std::string>& levels, const std::string& folder) {
+    for (const std::string& level : levels) {
+        if (!CreateDirectoryW(Wide(level).c_str(), nullptr) &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
             return false;
         }
@@ -167,34 +204,53 @@ bool RunJournal::MakeFolders(const std::string& folder) {
     return true;
 }
 
+bool RunJournal::MakeFolders(const std::string& folder) {
+    std::vector<std::string> announced;
+    const std::vector<std::string> levels = AnnounceFolders(folder, announced);
+    Flush();
+    return MakeAnnouncedFolders(levels, folder);
+}
+
 void RunJournal::LogLine(std::string line) {
-    Append(JournalRecord::LogLine(std::move(line)), false);
+    Append(JournalRecord::LogLine(std::move(line)));
 }
 
 void RunJournal::Commit() {
-    Append(JournalRecord::Commit(), true);
+    Intend(JournalRecord::Commit());
 }
 
-std::uint32_t RunJournal::Append(JournalRecord record, bool flush) {
+std::uint32_t RunJournal::Append(JournalRecord record) {
     JournalEncoder::Appended appended = encoder_.Append(record);
-    Write(appended.bytes, flush);
+    unwritten_ += appended.bytes;
     record.sequence = appended.sequence;
     records_.push_back(std::move(record));
     return appended.sequence;
 }
 
-void RunJournal::Write(const std::string& bytes, bool flush) {
+void RunJournal::Flush() {
     if (!file_) {
         throw InstallFileError(path_, ERROR_INVALID_HANDLE);
     }
-    if (!WriteAll(file_.Get(), bytes) || (flush && !FlushFileBuffers(file_.Get()))) {
+    if (unwritten_.empty()) {
+        return;
+    }
+    if (!WriteAll(file_.Get(), unwritten_) || !FlushFileBuffers(file_.Get())) {
         const DWORD error = GetLastError();
         throw InstallFileError(path_, error == ERROR_SUCCESS ? ERROR_DISK_FULL : error);
     }
+    unwritten_.clear();
+    ++flushes_;
 }
 
-RecoveryOutcome RunJournal::RollBack() {
-    const RecoveryOutcome outcome = ExecuteRecovery(PlanRecovery(records_));
+RecoveryOutcome RunJournal::RollBack(const std::vector<std::string>& foldersToLeave) {
+    RecoveryPlan plan = PlanRecovery(records_);
+    std::erase_if(plan.steps, [&](const RecoveryStep& step) {
+        return step.action == RecoveryStep::Action::RemoveEmptyFolder &&
+               std::any_of(
+                   foldersToLeave.begin(), foldersToLeave.end(),
+                   [&](const std::string& folder) { return EqualsNoCase(folder, step.path); });
+    });
+    const RecoveryOutcome outcome = ExecuteRecovery(plan);
     End();
     return outcome;
 }
@@ -206,11 +262,12 @@ void RunJournal::End() {
     // Should the end not reach the disk, the next start finds the run's
     // work done already: every step of its recovery finds nothing to do.
     try {
-        Append(JournalRecord::End(), true);
+        Intend(JournalRecord::End());
     } catch (const InstallFileError&) {
     }
     file_.Reset();
     DeleteFileW(Wide(path_).c_str());
+    RemoveJournalFolderIfEmpty();
 }
 
 RecoveryOutcome ExecuteRecovery(const RecoveryPlan& plan) {
@@ -248,6 +305,7 @@ std::vector<RecoveredRun> RecoverInterruptedRuns() {
     WIN32_FIND_DATAW entry;
     const FindHandle listing(FindFirstFileW((Wide(folder) + L"\\*.zjr").c_str(), &entry));
     if (!listing) {
+        RemoveJournalFolderIfEmpty();
         return recovered;
     }
     std::vector<std::string> journals;
@@ -287,6 +345,7 @@ std::vector<RecoveredRun> RecoverInterruptedRuns() {
         file.Reset();
         DeleteFileW(Wide(path).c_str());
     }
+    RemoveJournalFolderIfEmpty();
     return recovered;
 }
 

@@ -18,6 +18,29 @@ constexpr ULONGLONG kPumpIntervalMs = 30;
 
 }  // namespace
 
+namespace {
+
+// What LocalFileTimeToFileTime adds to a local time: the system's present
+// distance from UTC, the same for every entry of a run. Asked once: under
+// Wine every call reads the time zones from the registry.
+std::int64_t LocalToUtcOffset() {
+    static const std::int64_t offset = [] {
+        const std::uint64_t reference = 130'000'000'000'000'000ull;  // any time will do
+        const FILETIME local{static_cast<DWORD>(reference & 0xFFFFFFFFu),
+                             static_cast<DWORD>(reference >> 32)};
+        FILETIME utc{};
+        if (!LocalFileTimeToFileTime(&local, &utc)) {
+            return std::int64_t{0};
+        }
+        const std::uint64_t converted =
+            (static_cast<std::uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+        return static_cast<std::int64_t>(converted - reference);
+    }();
+    return offset;
+}
+
+}  // namespace
+
 std::uint64_t DosTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime) {
     SYSTEMTIME local{};
     local.wYear = static_cast<WORD>(1980 + (dosDate >> 9));
@@ -27,11 +50,12 @@ std::uint64_t DosTimeToFileTime(std::uint16_t dosDate, std::uint16_t dosTime) {
     local.wMinute = static_cast<WORD>((dosTime >> 5) & 0x3F);
     local.wSecond = static_cast<WORD>((dosTime & 0x1F) * 2);
     FILETIME localTime{};
-    FILETIME utc{};
-    if (!SystemTimeToFileTime(&local, &localTime) || !LocalFileTimeToFileTime(&localTime, &utc)) {
+    if (!SystemTimeToFileTime(&local, &localTime)) {
         return 0;
     }
-    return (static_cast<std::uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+    const std::uint64_t localUnits =
+        (static_cast<std::uint64_t>(localTime.dwHighDateTime) << 32) | localTime.dwLowDateTime;
+    return localUnits + static_cast<std::uint64_t>(LocalToUtcOffset());
 }
 
 StagingSink::StagingSink(InstallEngine& engine, InstallerUi& ui, std::uint64_t entryCount,
@@ -42,6 +66,19 @@ StagingSink::StagingSink(InstallEngine& engine, InstallerUi& ui, std::uint64_t e
       lastVolume_(lastVolume),
       volume_(volume),
       maximum_(maximum) {}
+
+void StagingSink::Listed(const ZipEntryInfo& entry) {
+    if (!entry.isFolder) {
+        upcoming_.push_back({entry.name, entry.size});
+    }
+    if (entry.index + 1 == entryCount_) {
+        // The installer's own copy follows the last volume's files.
+        if (lastVolume_ && !engine_.Params().SetupExeName.empty()) {
+            upcoming_.push_back({engine_.Params().SetupExeName, 0});
+        }
+        engine_.ExpectFiles(std::move(upcoming_));
+    }
+}
 
 void StagingSink::BeginEntry(const ZipEntryInfo& entry) {
     path_ = engine_.State().StagingDir + "\\" + entry.name;

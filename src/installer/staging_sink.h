@@ -1,19 +1,20 @@
 // Where the archive reader writes one data volume: every entry under the
 // staging folder, every intact file handed to placement as soon as it is
-// whole, damaged ones listed. It notes whether the volume's last entry was
-// placed, which is what lets the run complete after the last volume.
+// whole, damaged ones listed. Placement is told beforehand which files
+// come, from the volume's directory. It notes whether the volume's last
+// entry was placed, which is what lets the run complete after the last
+// volume.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/handles.h"
 #include "core/zip_reader.h"
+#include "installer/install_engine.h"
 
 namespace zirk {
-
-class InstallEngine;
-class InstallerUi;
 
 class StagingSink final : public ZipSink {
 public:
@@ -29,6 +30,8 @@ public:
     void Progress(int percent) override;
     void Tick() override;
 
+    void Listed(const ZipEntryInfo& entry) override;
+
     // The volume's last entry was a file, intact and placed.
     bool LastEntryPlaced() const { return lastEntryPlaced_; }
 
@@ -42,6 +45,7 @@ private:
     std::string path_;
     UniqueHandle file_;
     std::string lastFolder_;
+    std::vector<UpcomingFile> upcoming_;  // the files Listed so far
     bool statusShown_ = false;
     bool lastEntryPlaced_ = false;
     unsigned long long lastPump_ = 0;

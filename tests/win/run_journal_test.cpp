@@ -139,7 +139,10 @@ TEST(RunJournal, HeldForeignAndTornJournals) {
         live.RollBack();
         EXPECT_FALSE(DirectoryExists(root / "Live"));
         EXPECT_FALSE(FileExists(live.Path()));
+        // The journals' folder went with its last journal.
+        EXPECT_FALSE(DirectoryExists(folder));
     }
+    ASSERT_TRUE(ForceDirectories(folder));
 
     // A later version's journal, and a file that is no journal, stay as they are.
     const std::string later = folder + "\\" + JournalFileName(root / "Later");
@@ -170,6 +173,66 @@ TEST(RunJournal, HeldForeignAndTornJournals) {
     EXPECT_FALSE(FileExists(tornPath));
     EXPECT_EQ(ReadBytes(later), laterBytes);
     EXPECT_EQ(ReadBytes(foreign), "not a journal at all");
+}
+
+// A group of expected files costs the journal one flush, whatever becomes
+// of each (a new file in a new folder, a file replaced, a user's file left,
+// a file never unpacked), and a rollback still takes every one back; the
+// journal's folders go with the last journal.
+TEST(RunJournal, AGroupOfPlacementsIsFlushedOnceAndRollsBack) {
+    const OwnJournals journals;
+    InstallerSandbox box;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "old" + std::to_string(i) + ".txt";
+        WriteBytes(box.Inst(name), "old " + name);
+        names.push_back(name);
+    }
+    SetFileAttrs(box.Inst("old0.txt"), FILE_ATTRIBUTE_READONLY);
+    WriteBytes(box.Inst("XL.INI"), "the student's settings");
+    names.push_back("XL.INI");
+    for (int i = 0; i < 110; ++i) {
+        names.push_back("Part" + std::to_string(i / 40) + "\\Знание " + std::to_string(i) + ".pas");
+    }
+    const std::map<std::string, std::string> before = Tree(box.folders.InstallDir);
+    const std::string staging = box.Inst("TEMP");
+    box.engine->State().StagingDir = staging;
+    const std::uint32_t made = box.journal->Intend(JournalRecord::StagingMade(staging));
+    ASSERT_TRUE(ForceDirectories(staging));
+    box.journal->Done(made);
+    box.engine->State().StagingCreated = true;
+    std::vector<UpcomingFile> expected;
+    for (const std::string& name : names) {
+        ForceDirectories(FolderOf(staging + "\\" + name));
+        WriteBytes(staging + "\\" + name, "new " + name);
+        expected.push_back({name, 100});
+    }
+    // Damaged, the first of its folder: the next file there still finds it.
+    const std::string damaged = "Part0\\Знание 0.pas";
+    ASSERT_TRUE(RemoveFile(staging + "\\" + damaged));
+
+    const int flushes = box.journal->Flushes();
+    box.engine->ExpectFiles(expected);
+    for (const std::string& name : names) {
+        if (name != damaged) {
+            box.engine->PlaceFile(name);
+        }
+    }
+    EXPECT_EQ(box.journal->Flushes(), flushes + 1);
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadBytes(box.Inst(name)), name == "XL.INI"  ? "the student's settings"
+                                             : name == damaged ? std::nullopt
+                                                               : std::optional("new " + name))
+            << name;
+    }
+    EXPECT_TRUE(box.engine->State().Failures.FailedUpdates.empty());
+    EXPECT_TRUE(box.ui.questions.empty());
+
+    const std::string folder = JournalFolder();
+    box.journal->RollBack();
+    EXPECT_EQ(Tree(box.folders.InstallDir), before);
+    EXPECT_FALSE(DirectoryExists(folder));
+    EXPECT_FALSE(DirectoryExists(FolderOf(folder)));
 }
 
 }  // namespace
