@@ -127,9 +127,9 @@ protected:
     std::string volume;
 };
 
-// Damaged volumes: each ends with the read error and leaves the destination
-// as it was (an empty uninstall-log folder may stay, as the installer keeps
-// it for the next run).
+// Damaged volumes: each ends with the read error and leaves the same disk,
+// whatever entry the fault is found in: the destination as it was, and in
+// it the uninstall folder, which an aborted run never removes.
 TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
     std::string wrongPassword;
     {
@@ -152,6 +152,16 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
             climbing.replace(entry.local + 30, 9, "../last.t");
         }
     }
+    std::string folderLast;
+    {
+        const std::string copy = kit.root / "folder-last.zip";
+        WriteBytes(copy, volume);
+        ASSERT_TRUE(ForceDirectories(kit.root / "content\\Empty"));
+        ASSERT_EQ(RunHost("cd '" + UnixPath(kit.root / "content") + "' && zip -q '" +
+                          UnixPath(copy) + "' Empty/"),
+                  0);
+        folderLast = ReadExistingBytes(copy);
+    }
     std::string huge = volume;
     for (const EntryPlace& entry : entries) {
         if (entry.name == "zlast.txt") {
@@ -165,12 +175,13 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         {"central directory outside the file", outside},
         {"name climbing out with ..", climbing},
         {"size far beyond the data", huge},
+        {"a folder as the last entry", folderLast},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         WriteBytes(kit / "setup.dat", bytes);
         // From the destination's parent: a name that climbs out lands there.
-        const Snapshot before = Take(kit.root / "Dest");
+        Snapshot before = Take(kit.root / "Dest");
         drv::Process process = kit.Start();
         const drv::Dialog box = Run(process);
         EXPECT_EQ(box.title, std::string("Ошибка"));
@@ -178,10 +189,9 @@ TEST_F(FaultInstall, DamagedVolumesEndWithTheReadErrorAndChangeNothing) {
         drv::Click(drv::FindButton(box.window, "OK"));
         EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));  // rolled back
         Snapshot after = Take(kit.root / "Dest");
-        if (!before.contains("ZIRK\\UNINST") && after.contains("ZIRK\\UNINST") &&
-            !after.contains("ZIRK\\UNINST\\zirk.log")) {
-            after.erase("ZIRK\\UNINST");
-        }
+        EXPECT_TRUE(after.contains("ZIRK\\UNINST"));
+        after.erase("ZIRK\\UNINST");
+        before.erase("ZIRK\\UNINST");
         // Every file from before comes back, the ones the run replaced too.
         EXPECT_EQ(Differences(before, after), "");
     }
@@ -384,7 +394,7 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
                kit.root / "content");
     kit.Settings(AutoRunSettings(destination));
     UserFiles(destination);
-    const Snapshot before = Take(destination);
+    Snapshot before = Take(destination);
 
     drv::Process process = kit.Start();
     const drv::Dialog box = drv::WaitDialog(process.Id(), kWaitMs * 2);
@@ -401,10 +411,9 @@ TEST(FaultInstallDisk, FullDiskNamesTheFileAndRollsBack) {
     EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(2));
 
     Snapshot after = Take(destination);
-    if (!before.contains("UNINST") && after.contains("UNINST") &&
-        !after.contains("UNINST\\zirk.log")) {
-        after.erase("UNINST");
-    }
+    EXPECT_TRUE(after.contains("UNINST"));
+    after.erase("UNINST");
+    before.erase("UNINST");
     EXPECT_EQ(Differences(before, after), "");
 }
 

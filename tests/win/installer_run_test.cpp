@@ -303,9 +303,11 @@ TEST(InstallRun, TwoVolumes) {
     EXPECT_EQ(started.dir, box.folders.InstallDir);
 }
 
+// Whatever entry the fault is found in, the disk afterwards is the same:
+// the files of before, and the uninstall folder, which stays.
 TEST(InstallRun, DamagedVolumesRollBack) {
-    for (const char* fixture :
-         {"wrongpass.dat", "cutoff.dat", "flip-last.dat", "dotdot.dat", "outside.dat"}) {
+    for (const char* fixture : {"wrongpass.dat", "cutoff.dat", "flip-last.dat", "dotdot.dat",
+                                "outside.dat", "folder-last.dat"}) {
         SCOPED_TRACE(fixture);
         InstallerSandbox box;
         box.AddVolume(fixture);
@@ -318,7 +320,8 @@ TEST(InstallRun, DamagedVolumesRollBack) {
         box.engine->Run();
 
         ASSERT_NO_FATAL_FAILURE(ExpectEndedOnDamagedVolume(box, started, "setup.dat"));
-        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"XL.INI", "mine.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir),
+                  (std::set<std::string>{"UNINST/", "XL.INI", "mine.txt"}));
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
         EXPECT_EQ(ReadBytes(box.Inst("XL.INI")), "old xl");
         EXPECT_FALSE(DirectoryExists(box.root / "ZIRKWork"));
@@ -365,7 +368,8 @@ TEST(InstallRun, DamagedSecondVolumeNamesItAndRollsBackBoth) {
             EXPECT_TRUE(
                 std::any_of(progress.begin(), progress.end(), [](int p) { return p > 100; }));
         }
-        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"a.txt", "readme.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir),
+                  (std::set<std::string>{"UNINST/", "a.txt", "readme.txt"}));
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_EQ(ReadBytes(box.Inst("readme.txt")), "old readme");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
@@ -403,7 +407,7 @@ TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
         // The first volume was placed before the second was reached.
         const auto& progress = box.ui.progress;
         EXPECT_NE(std::find(progress.begin(), progress.end(), 100), progress.end());
-        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"a.txt"}));
+        EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/", "a.txt"}));
         EXPECT_EQ(ReadBytes(box.Inst("a.txt")), "the user's a.txt");
         EXPECT_TRUE(Listing(box.Inst("UNINST")).empty());
         EXPECT_FALSE(FileExists(box.Sys("remzap.exe")));
@@ -538,7 +542,7 @@ TEST(InstallRun, DamagedDataKeepsAnExistingTemp) {
     box.engine->Run();
     EXPECT_EQ(box.ui.terminations, 1);
     EXPECT_EQ(ReadBytes(box.Inst("TEMP\\notes.txt")), "someone's notes");
-    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"TEMP/"}));
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"TEMP/", "UNINST/"}));
 }
 
 TEST(InstallRun, StagingWriteFailureNamesTheFile) {
@@ -558,7 +562,8 @@ TEST(InstallRun, StagingWriteFailureNamesTheFile) {
     ASSERT_GT(text.size(), prefix.size() + end.size());  // the system's reason between
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
     EXPECT_EQ(box.ui.terminations, 1);
-    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{}));
+    // As after damaged data: only the uninstall folder is left.
+    EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
 }
 
 TEST(InstallRun, UninstallFolderThatCannotBeMadeEndsTheRun) {
