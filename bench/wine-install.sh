@@ -128,6 +128,30 @@ for ((i = 0; i < runs; i++)); do
     check_installed "installation $((i + 1))"
     placed=$(find "$drive/ZirkBench" -type f | wc -l)
 done
+# The flushes of one more installation, untimed: every fsync and fdatasync
+# of the installer's processes and of Wine's server (either may carry out
+# a FlushFileBuffers), counted by strace.
+count_flushes() {  # trace file
+    awk '$NF == "fsync" || $NF == "fdatasync" {n += $4} END {print n + 0}' "$1"
+}
+clean
+server=$(pgrep -n -x 'wineserver(64)?' || true)
+if [[ -n $server ]]; then
+    strace -c -f -e trace=fsync,fdatasync -p "$server" -o "$wine_dir/flushes-wineserver.txt" \
+        2>/dev/null &
+    flush_tracer=$!
+    sleep 1
+fi
+strace -c -f -e trace=fsync,fdatasync -o "$wine_dir/flushes-installer.txt" \
+    wine "$kit/setup.exe" </dev/null >/dev/null 2>&1
+if [[ -n ${flush_tracer:-} ]]; then
+    kill -INT "$flush_tracer"
+    wait "$flush_tracer" 2>/dev/null || true
+fi
+check_installed "the installation under strace"
+flushes=$(($(count_flushes "$wine_dir/flushes-installer.txt") +
+    $(count_flushes "$wine_dir/flushes-wineserver.txt" 2>/dev/null || echo 0)))
+
 if ((profile)); then
     clean
     server=$(pgrep -n -x 'wineserver(64)?' || true)
@@ -207,6 +231,8 @@ move=$(median "$(printf '%s\n' "${floor_lines[@]}" | awk '{print $6}')")
             "$row" "$files"
     done
     echo
+    python3 -c 'import sys; f, n = int(sys.argv[1]), int(sys.argv[2]); print("flushes to the disk in one installation: %d, one per %.0f placed files (%.4f per file)" % (f, n / max(f, 1), f / n))' \
+        "$flushes" "$files"
     for run in "median run:$install" "fastest run:$fastest"; do
         python3 -c 'import sys; r, i = sys.argv[1].rsplit(":", 1); i, st, c, m, n = float(i), *map(float, sys.argv[2:]); print("%s: installation / native extraction %.1f; installation without start-up / floor (create + move) %.2f" % (r, i / n, (i - st) / (c + m)))' \
             "$run" "$startup" "$create" "$move" "$native"
