@@ -11,12 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/install_journal.h"
 #include "core/install_params.h"
 
 namespace zirk {
 
 // InstallDir\UNINST\{logName}
 std::string UninstallLogPath(std::string_view installDir, std::string_view logName);
+
+// The list beside the log of the folders a run made outside its
+// destination (the log lists files only, and outside readers rely on it):
+// the log's name with ".folders" for its extension
+// (InstallDir\UNINST\zirk.log -> InstallDir\UNINST\zirk.folders).
+std::string FolderListPath(std::string_view logPath);
 
 // The four texts, each followed by "|".
 std::string UninstallLogHeader(const std::array<std::string, 4>& texts);
@@ -39,5 +46,16 @@ std::vector<std::string> MergeUninstallLog(const std::vector<std::string>& exist
 // merge with the existing file's lines.
 std::string UninstallLogContent(std::optional<std::string_view> existingBytes,
                                 const std::vector<std::string>& logLines);
+
+// The folders the journal's records say the run made (FolderMade) that are
+// neither destination nor inside it, in order, each once.
+std::vector<std::string> FoldersMadeOutside(const std::vector<JournalRecord>& records,
+                                            std::string_view destination);
+
+// The folder list's new bytes, one folder per line, in the log's encoding:
+// an existing list's lines stay as they are, each of folders it does not yet
+// hold (compared without regard to case) is appended in order.
+std::string FolderListContent(std::optional<std::string_view> existingBytes,
+                              const std::vector<std::string>& folders);
 
 }  // namespace zirk

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/install_params.h"
+#include "core/path_macros.h"
 #include "core/paths.h"
 #include "core/text.h"
 
@@ -91,6 +93,26 @@ std::size_t Depth(std::string_view path) {
     return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\'));
 }
 
+void SortDeepestFirst(std::vector<std::string>& folders) {
+    std::stable_sort(
+        folders.begin(), folders.end(),
+        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+}
+
+// Every line that is not blank, trimmed, each once (compared without
+// regard to case), from the first line on.
+std::vector<std::string> DistinctLines(const std::vector<std::string>& lines, std::size_t first) {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        std::string line = Trim(lines[i]);
+        if (!line.empty() && seen.insert(UpperText(line)).second) {
+            distinct.push_back(std::move(line));
+        }
+    }
+    return distinct;
+}
+
 }  // namespace
 
 UninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& args) {
@@ -162,14 +184,49 @@ std::optional<UninstallLogView> ParseUninstallLog(std::string_view bytes) {
         text = std::string(header.substr(0, bar));
         header.remove_prefix(bar + 1);
     }
-    std::unordered_set<std::string> seen;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string path = Trim(lines[i]);
-        if (!path.empty() && seen.insert(UpperText(path)).second) {
-            log.Paths.push_back(std::move(path));
-        }
-    }
+    log.Paths = DistinctLines(lines, 1);
     return log;
+}
+
+std::vector<std::string> ParseFolderList(std::string_view bytes) {
+    return DistinctLines(SplitTextLines(Cp1251OrUnicodeFileText(bytes)), 0);
+}
+
+std::vector<std::string> ProductCreateFolders(std::string_view installDir) {
+    InstallParams params;
+    InstallerFolders folders;
+    folders.InstallDir = std::string(installDir);
+    FillProductParams(params, folders, "");
+    for (std::string& folder : params.CreateFolders) {
+        folder = ExpandInstallDir(folder, installDir);
+    }
+    return params.CreateFolders;
+}
+
+ListedFoldersPlan PlanListedFolders(const std::vector<std::string>& listed,
+                                    const UninstallPlaces& places,
+                                    const std::vector<std::string>& productFolders) {
+    const auto accepted = [&](const std::string& folder) {
+        if (!IsPlainAbsolutePath(folder) || RootLength(folder) >= folder.size()) {
+            return false;
+        }
+        for (const std::string& place :
+             {places.InstallDir, places.ProgramsMenuDir, places.DesktopDir,
+              places.AllUsersProgramsMenuDir, places.AllUsersDesktopDir}) {
+            if (IsInside(folder, place)) {
+                return true;
+            }
+        }
+        return IsInside(places.InstallDir, folder) ||
+               std::any_of(productFolders.begin(), productFolders.end(),
+                           [&](const std::string& own) { return EqualsNoCase(own, folder); });
+    };
+    ListedFoldersPlan plan;
+    for (const std::string& folder : listed) {
+        (accepted(folder) ? plan.Folders : plan.Refused).push_back(folder);
+    }
+    SortDeepestFirst(plan.Folders);
+    return plan;
 }
 
 std::optional<std::string> InstallDirOfLog(std::string_view logPath) {
@@ -257,9 +314,7 @@ UninstallPlan PlanUninstall(const std::vector<std::string>& paths, std::string_v
             }
         }
     }
-    std::stable_sort(
-        plan.Folders.begin(), plan.Folders.end(),
-        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    SortDeepestFirst(plan.Folders);
     return plan;
 }
 

@@ -109,6 +109,31 @@ struct UninstallPlan {
 UninstallPlan PlanUninstall(const std::vector<std::string>& paths, std::string_view logPath,
                             const UninstallPlaces& places);
 
+// The folder list beside the log (FolderListPath), in the log's encodings:
+// every line that is not blank, trimmed, each folder once (compared without
+// regard to case), in the list's order. Outside input like the log: what
+// it names is checked by PlanListedFolders.
+std::vector<std::string> ParseFolderList(std::string_view bytes);
+
+// The folders the product's installer makes for any destination
+// (CreateFolders, with %InstallDir% expanded as installDir).
+std::vector<std::string> ProductCreateFolders(std::string_view installDir);
+
+struct ListedFoldersPlan {
+    // Removed when empty, after the installation's folder: deepest first.
+    std::vector<std::string> Folders;
+    std::vector<std::string> Refused;  // left alone, said in the run's log only
+};
+
+// Which listed folders may go. A folder counts only when it is a plain
+// absolute path as PlaceOf takes it, not a drive or share root, and lies
+// strictly inside one of the places, or holds the installation's folder
+// (a parent the installer made for a new destination), or is one of
+// productFolders.
+ListedFoldersPlan PlanListedFolders(const std::vector<std::string>& listed,
+                                    const UninstallPlaces& places,
+                                    const std::vector<std::string>& productFolders);
+
 // The places whose folders must take this process's writes for the plan:
 // the installation (the log lies there) and the all-users Programs folder
 // and desktop when the plan removes something from them. The user's own

@@ -1,8 +1,10 @@
 // Completing an installation after its last file: the setup copy, the
-// program group and the shortcuts, the uninstall log, the report and the
-// setup program.
+// program group and the shortcuts, the uninstall log and its folder list,
+// the report and the setup program.
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "common/files.h"
 #include "common/shell.h"
@@ -22,6 +24,7 @@ void InstallEngine::FinishInstallation() {
     ui_.SetStatus(params_.InstallTitle + std::string(": создание ярлыков..."));
     MakeShortcuts();
     WriteUninstallLog();
+    WriteFolderList();
     journal_.Commit();
 
     state_.Finished = true;
@@ -111,18 +114,54 @@ void InstallEngine::MakeShortcuts() {
 
 void InstallEngine::WriteUninstallLog() {
     const std::string path = UninstallLogPath(folders_.InstallDir, params_.UninstallLogName);
+    WriteUninstallFile(path, [&](std::optional<std::string_view> existing) {
+        return std::optional(UninstallLogContent(existing, JournalLogLines(journal_.Records())));
+    });
+    ui_.Log("Журнал удаления записан: " + path);
+}
+
+void InstallEngine::WriteFolderList() {
+    const std::string path =
+        FolderListPath(UninstallLogPath(folders_.InstallDir, params_.UninstallLogName));
+    std::vector<std::string> made;
+    // A folder the system refused to make is not the run's.
+    for (std::string& folder : FoldersMadeOutside(journal_.Records(), folders_.InstallDir)) {
+        if (DirectoryExists(folder)) {
+            made.push_back(std::move(folder));
+        }
+    }
+    const bool written = WriteUninstallFile(path, [&](std::optional<std::string_view> existing) {
+        return existing || !made.empty() ? std::optional(FolderListContent(existing, made))
+                                         : std::nullopt;
+    });
+    if (written) {
+        ui_.Log("Список каталогов для удаления записан: " + path);
+    }
+}
+
+bool InstallEngine::WriteUninstallFile(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::optional<std::string_view>)>& contentOf) {
     std::optional<std::string> existing;
-    std::optional<KeptCopy> old;
-    // A log that cannot be read or written is named with the system's
-    // reason: it says nothing about the data volume. An earlier
-    // installation's log comes back on a rollback like any file replaced.
-    if (const auto attributes = FileAttributes(path);
-        attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    const auto attributes = FileAttributes(path);
+    const bool oldFile = attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // A file that cannot be read or written is named with the system's
+    // reason: it says nothing about the data volume.
+    if (oldFile) {
         try {
             existing = ReadWholeFile(path);
         } catch (const Win32Error& error) {
             throw InstallFileError(path, error.Code(), InstallFileError::Access::Read);
         }
+    }
+    const std::optional<std::string> content = contentOf(existing);
+    if (!content) {
+        return false;
+    }
+    // An earlier installation's file comes back on a rollback like any
+    // file replaced.
+    std::optional<KeptCopy> old;
+    if (oldFile) {
         std::uint32_t inUse = 0;
         old = KeepOld(path, *attributes, true, inUse);
         if (inUse != 0) {
@@ -130,19 +169,18 @@ void InstallEngine::WriteUninstallLog() {
         }
         ClearReadOnly(path);
     }
-    // The log is written beside itself, then put in its place.
+    // The file is written beside itself, then put in its place.
     journal_.Announce(JournalRecord::FilePlaced(path + ".new", std::string(), 0));
     const std::uint32_t placed =
         journal_.Announce(JournalRecord::FilePlaced(path, old ? old->path : std::string(), 0));
     journal_.Flush();
     try {
-        WriteFileReplacing(path,
-                           UninstallLogContent(existing, JournalLogLines(journal_.Records())));
+        WriteFileReplacing(path, *content);
     } catch (const Win32Error& error) {
         throw InstallFileError(path, error.Code());
     }
     journal_.Done(placed);
-    ui_.Log("Журнал удаления записан: " + path);
+    return true;
 }
 
 }  // namespace zirk

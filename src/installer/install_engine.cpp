@@ -175,7 +175,9 @@ std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
                             ".lnk");
         }
     }
-    paths.push_back(UninstallLogPath(folders.InstallDir, params.UninstallLogName));
+    const std::string log = UninstallLogPath(folders.InstallDir, params.UninstallLogName);
+    paths.push_back(log);
+    paths.push_back(FolderListPath(log));
     return LongestPathBeyondLimits(paths);
 }
 

@@ -218,6 +218,17 @@ private:
     void FinishInstallation();
     void MakeShortcuts();
     void WriteUninstallLog();
+    // The folders the run made outside the destination, in a list beside
+    // the log; written only when there is one to list or a list already.
+    void WriteFolderList();
+    // Replaces a file of the UNINST folder with contentOf(its old bytes),
+    // journaled so that a rollback brings the old file back and removes a
+    // new one. False, and nothing changed, when contentOf gives nothing.
+    // Throws InstallFileError.
+    bool WriteUninstallFile(
+        const std::string& path,
+        const std::function<std::optional<std::string>(std::optional<std::string_view>)>&
+            contentOf);
     void Report();
 
     InstallParams& params_;

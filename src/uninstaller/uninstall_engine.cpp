@@ -12,6 +12,7 @@
 #include "core/install_rights.h"
 #include "core/paths.h"
 #include "core/text.h"
+#include "core/uninstall_log.h"
 #include "core/uninstall_plan.h"
 
 namespace zirk {
@@ -19,6 +20,8 @@ namespace {
 
 // Logs are a few hundred lines; anything far larger is not one.
 constexpr std::uint64_t kMaxLogSize = 16 * 1024 * 1024;
+// The folder list holds a handful of folders.
+constexpr std::uint64_t kMaxFolderListSize = 1024 * 1024;
 
 // Deleting a file another program holds open fails with a sharing
 // violation, a running program's file with access denied: closing the
@@ -150,6 +153,17 @@ bool RemovePascalFileType(HKEY root, std::string_view installDir) {
     return true;
 }
 
+// The listed folders of the list beside the log; none, said in the run's
+// log, when the list cannot be read.
+std::vector<std::string> ReadFolderList(const std::string& path, UninstallUser& user) {
+    try {
+        return ParseFolderList(ReadWholeFile(path, kMaxFolderListSize));
+    } catch (const Win32Error& error) {
+        user.Log("Не прочитан список каталогов: " + path + " (" + error.what() + ")");
+        return {};
+    }
+}
+
 }  // namespace
 
 UninstallSystem CurrentUninstallSystem() {
@@ -191,6 +205,13 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     const UninstallPlaces places{*installDir, system.ProgramsMenuDir, system.DesktopDir,
                                  system.AllUsersProgramsMenuDir, system.AllUsersDesktopDir};
     const UninstallPlan plan = PlanUninstall(view->Paths, log, places);
+    const std::string folderList = FolderListPath(log);
+    const auto folderListAttributes = FileAttributes(folderList);
+    const bool hasFolderList =
+        folderListAttributes && (*folderListAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const ListedFoldersPlan listedFolders = PlanListedFolders(
+        hasFolderList ? ReadFolderList(folderList, user) : std::vector<std::string>{}, places,
+        ProductCreateFolders(*installDir));
     // Only a lack of rights is for elevation; other failures are said file
     // by file.
     std::vector<PathPlace> refused;
@@ -223,6 +244,9 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     for (const std::string& path : plan.Refused) {
         user.Log("Не удалён: " + path + " (вне каталогов установки)");
     }
+    for (const std::string& folder : listedFolders.Refused) {
+        user.Log("Оставлен каталог из списка: " + folder + " (вне каталогов установки)");
+    }
     UninstallOutcome outcome;
     const int total = static_cast<int>(plan.Files.size());
     for (int done = 0; done < total; ++done) {
@@ -249,8 +273,16 @@ UninstallOutcome Uninstall(const std::string& logPath, const UninstallSystem& sy
     if (!RemoveAndLog(log, title, user, lacksRights(log))) {
         outcome.Remained.push_back(log);
     }
+    if (hasFolderList && !RemoveAndLog(folderList, title, user, lacksRights(folderList))) {
+        outcome.Remained.push_back(folderList);
+    }
     RemoveEmptyFolder(FolderOf(log), user);
     RemoveEmptyFolder(*installDir, user);
+    // Folders the installation made outside its own, such as the parents of
+    // a new destination: only while empty.
+    for (const std::string& folder : listedFolders.Folders) {
+        RemoveEmptyFolder(folder, user);
+    }
 
     // The closed folders that kept something, each named once.
     std::vector<std::string> closedFolders;

@@ -1,8 +1,9 @@
 // The uninstaller's work: the log read, the question asked, every listed
 // file and shortcut removed that lies where the installation puts things,
 // the folders that became empty, the file type of ".pas" when it is still
-// this installation's, and the log with its folder last. What it needs of
-// the user it asks through UninstallUser, which the message boxes
+// this installation's, the log with its folder, and last the empty folders
+// the installation made outside its own (listed beside the log). What it
+// needs of the user it asks through UninstallUser, which the message boxes
 // implement and a test can script; what it does it tells the same way,
 // line by line, for the log of an unattended run.
 #pragma once

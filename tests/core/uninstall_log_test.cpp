@@ -95,6 +95,62 @@ TEST(UninstallLog, MergeEdges) {
     }
 }
 
+TEST(UninstallFolderList, NamedAfterTheLog) {
+    EXPECT_EQ(FolderListPath("C:\\Z\\UNINST\\zirk.log"), "C:\\Z\\UNINST\\zirk.folders");
+    EXPECT_EQ(FolderListPath("C:\\Z\\UNINST\\zirk"), "C:\\Z\\UNINST\\zirk.folders");
+    EXPECT_EQ(FolderListPath("C:\\Z.old\\UNINST\\a.b.log"), "C:\\Z.old\\UNINST\\a.b.folders");
+    // Never the log itself.
+    EXPECT_EQ(FolderListPath("C:\\Z\\UNINST\\x.FOLDERS"), "C:\\Z\\UNINST\\x.FOLDERS.folders");
+}
+
+TEST(UninstallFolderList, TheFoldersTheRunMadeOutsideItsDestination) {
+    const std::vector<JournalRecord> records = {
+        JournalRecord::Begin("C:\\New\\Dest"),
+        JournalRecord::FolderMade("C:\\ZIRKWork"),
+        JournalRecord::FolderMade("C:\\New"),
+        JournalRecord::FolderMade("C:\\New\\Dest"),
+        JournalRecord::FolderMade("C:\\New\\Dest\\UNINST"),
+        JournalRecord::StagingMade("C:\\New\\Dest\\TEMP"),
+        JournalRecord::FolderMade("c:\\new\\DEST\\SAMPLES"),
+        JournalRecord::FolderMade("C:\\New\\Destination"),  // a neighbour, not inside
+        JournalRecord::FolderMade("C:\\Menu\\Zirk Studio"),
+        JournalRecord::FolderMade("c:\\zirkwork"),  // once
+        JournalRecord::FilePlaced("C:\\Other\\a.txt", "", kPlacedLogged),
+    };
+    EXPECT_EQ(FoldersMadeOutside(records, "C:\\New\\Dest"),
+              (Lines{"C:\\ZIRKWork", "C:\\New", "C:\\New\\Destination", "C:\\Menu\\Zirk Studio"}));
+    EXPECT_EQ(FoldersMadeOutside(records, "C:\\NEW\\DEST\\"),
+              FoldersMadeOutside(records, "C:\\New\\Dest"));
+    EXPECT_TRUE(FoldersMadeOutside({}, "C:\\New\\Dest").empty());
+}
+
+TEST(UninstallFolderList, ALaterRunExtendsTheListInTheLogsEncoding) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> existing;
+        Lines folders;
+        std::string bytes;
+    } cases[] = {
+        {"a new list", std::nullopt, {"C:\\ZIRKWork", "C:\\New"}, "C:\\ZIRKWork\r\nC:\\New\r\n"},
+        {"lines kept, the new appended once",
+         Cp1251("C:\\Я\r\nC:\\New\r\n"),
+         {"C:\\NEW", std::string("c:\\я"), "C:\\Other"},
+         Cp1251("C:\\Я\r\nC:\\New\r\nC:\\Other\r\n")},
+        {"nothing new", std::string("C:\\New\n"), {}, "C:\\New\r\n"},
+        {"a folder outside 1251",
+         Cp1251("C:\\Я\r\n"),
+         {std::string("C:\\Zoë")},
+         Utf8ToUtf16LeFile("C:\\Я\r\nC:\\Zoë\r\n")},
+        {"a Unicode list stays Unicode",
+         Utf8ToUtf16LeFile("C:\\Zoë\r\n"),
+         {"C:\\New"},
+         Utf8ToUtf16LeFile("C:\\Zoë\r\nC:\\New\r\n")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderListContent(c.existing, c.folders), c.bytes) << c.what;
+    }
+}
+
 TEST(UninstallLog, LfOnlyAndEmptyFiles) {
     EXPECT_EQ(UninstallLogContent(std::string("H|\na\n"), {"X|", "A", "b"}), "H|\r\na\r\nb\r\n");
     EXPECT_EQ(UninstallLogContent(std::string(), {"H|", "a"}), "H|\r\na\r\n");

@@ -218,6 +218,72 @@ TEST(UninstallPlan, TheInstallationAndTheAllUsersPlacesItRemovesFromAreProbed) {
     }
 }
 
+TEST(UninstallFolderList, ParsedInBothEncodingsEachFolderOnce) {
+    const std::string text = "C:\\New\r\n  C:\\ZIRKWork \r\n\r\nc:\\new\r\nC:\\Zoë\\Новая\r\n";
+    EXPECT_EQ(ParseFolderList(Utf8ToUtf16LeFile(text)),
+              (Lines{"C:\\New", "C:\\ZIRKWork", std::string("C:\\Zoë\\Новая")}));
+    EXPECT_EQ(ParseFolderList(Utf8ToCp1251("C:\\Я\nC:\\B").value()),
+              (Lines{std::string("C:\\Я"), "C:\\B"}));
+    EXPECT_TRUE(ParseFolderList("").empty());
+}
+
+TEST(UninstallFolderList, OnlyFoldersTheInstallationCanHaveMadeAreAccepted) {
+    // The destination's parents, the product's work root, and folders in
+    // the places; nothing else, however it is spelt.
+    const UninstallPlaces places{"C:\\Users\\u\\New\\Sub\\ZIRK", kPlaces.ProgramsMenuDir,
+                                 kPlaces.DesktopDir, kPlaces.AllUsersProgramsMenuDir,
+                                 kPlaces.AllUsersDesktopDir};
+    const Lines productFolders = ProductCreateFolders(places.InstallDir);
+    ASSERT_EQ(productFolders, Lines{"C:\\ZIRKWork"});
+    const struct {
+        const char* folder;
+        bool accepted;
+    } cases[] = {
+        {"C:\\Users\\u\\New", true},  // parents of a new destination
+        {"c:\\users\\U\\NEW\\Sub", true},
+        {"C:\\ZIRKWork", true},
+        {"c:\\zirkwork", true},
+        {"C:\\Users\\u\\New\\Sub\\ZIRK\\Extra", true},
+        {"C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio", true},
+        {"C:\\Users\\Public\\Desktop\\Sub", true},
+        {"C:\\Users\\u\\New\\Sub\\ZIRK", false},  // the uninstaller's own already
+        {"C:\\", false},                          // roots, and the disk with them
+        {"C:", false},
+        {"\\\\server\\share\\", false},
+        {"\\\\server\\share", false},
+        {"C:\\Users\\u\\New\\", false},
+        {"New\\Sub", false},  // relative
+        {"\\Users\\u\\New", false},
+        {"C:\\ZIRKWork\\..\\Windows", false},
+        {"C:\\Users\\u\\New\\Sub\\ZIRK\\..\\..\\Other", false},
+        {"C:\\Users\\u\\New\\.", false},
+        {"C:\\ZIRKWork\\Student", false},  // below the work root: the student's
+        {"C:\\Windows", false},
+        {"D:\\Users\\u\\New", false},
+        {"C:\\Users\\u\\New2", false},
+        {"C:\\Users\\u\\Start Menu\\Programs", false},  // a place itself
+        {"C:\\ZIRKWork:stream", false},
+    };
+    Lines listed;
+    Lines refused;
+    for (const auto& c : cases) {
+        listed.emplace_back(c.folder);
+        if (!c.accepted) {
+            refused.emplace_back(c.folder);
+        }
+        const ListedFoldersPlan one = PlanListedFolders({c.folder}, places, productFolders);
+        EXPECT_EQ(one.Folders.size(), c.accepted ? 1u : 0u) << c.folder;
+        EXPECT_EQ(one.Refused.size(), c.accepted ? 0u : 1u) << c.folder;
+    }
+    // Together: the refused in the list's order, the accepted deepest first.
+    const ListedFoldersPlan all = PlanListedFolders(listed, places, productFolders);
+    EXPECT_EQ(all.Refused, refused);
+    EXPECT_EQ(all.Folders, (Lines{"C:\\Users\\u\\New\\Sub\\ZIRK\\Extra",
+                                  "C:\\Users\\u\\Start Menu\\Programs\\Zirk Studio",
+                                  "c:\\users\\U\\NEW\\Sub", "C:\\Users\\Public\\Desktop\\Sub",
+                                  "C:\\Users\\u\\New", "C:\\ZIRKWork", "c:\\zirkwork"}));
+}
+
 TEST(UninstallAssociation, OnlyACommandOfThisInstallationCounts) {
     const std::string z = "C:\\Program Files\\ZIRK";
     EXPECT_TRUE(OpenCommandPointsInto("\"" + z + "\\ZirkQRX.exe\" \"%1\"", z));

@@ -7,6 +7,7 @@
 
 #include "../helpers/file_hold.h"
 #include "../helpers/shortcut_reader.h"
+#include "common/files.h"
 #include "common/shell.h"
 #include "common/win32_error.h"
 #include "core/unattended_switches.h"
@@ -235,6 +236,75 @@ TEST_F(UninstallerOfAnInstallation, AQuietRunLeavesAHeldFileAndSaysSoInItsLog) {
           std::string("Система Zirk Studio удалена, за исключением следующих файлов:"),
           std::string("Код завершения: 5")}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
+}
+
+// The work root the product's installer always makes. One that an
+// earlier test left is set aside for the test and put back after it.
+class WorkRootSetAside {
+public:
+    static constexpr char kPath[] = "C:\\ZIRKWork";
+
+    WorkRootSetAside() {
+        if (FileAttributes(kPath)) {
+            aside_ = std::string(kPath) + "-aside-" + std::to_string(GetCurrentProcessId());
+            if (!MoveFileW(Wide(kPath).c_str(), Wide(aside_).c_str())) {
+                throw std::runtime_error("cannot set " + std::string(kPath) + " aside");
+            }
+        }
+    }
+    ~WorkRootSetAside() {
+        DeleteTree(kPath);
+        if (!aside_.empty()) {
+            MoveFileW(Wide(aside_).c_str(), Wide(kPath).c_str());
+        }
+    }
+    WorkRootSetAside(const WorkRootSetAside&) = delete;
+    WorkRootSetAside& operator=(const WorkRootSetAside&) = delete;
+
+private:
+    std::string aside_;
+};
+
+// A silent installation into a new folder of a new folder, then a silent
+// removal: the disk is as before, the work root and the new parent gone
+// with the rest; a student's file in the work root keeps the root.
+TEST(Uninstaller, AQuietRemovalTakesTheFoldersTheInstallationMadeOutsideItsOwn) {
+    for (const bool studentsFile : {false, true}) {
+        SCOPED_TRACE(studentsFile ? "a student's file in the work root" : "nothing added");
+        const WorkRootSetAside workRoot;
+        const std::string root = WorkRootSetAside::kPath;
+        Kit kit;
+        const std::string disk = kit.root / "Disk";
+        ASSERT_TRUE(ForceDirectories(disk));
+        const std::string destination = disk + "\\New\\ZIRK";
+        PackVolume(kit / "setup.dat", kContent, kit.root / "content");
+        const Snapshot before = Take(disk);
+
+        InstallUnattended(kit, destination, false);
+        ASSERT_TRUE(FileExists(destination + "\\ZirkQRX.exe"));
+        ASSERT_TRUE(DirectoryExists(root));
+        // The destination's new parent (made first, by the title window),
+        // then the work root.
+        EXPECT_EQ(ReadBytes(destination + "\\UNINST\\zirk.folders"),
+                  Kit::Cp1251(disk + "\\New\r\n" + root + "\r\n"));
+        const std::string mine = root + std::string("\\Петров.pas");
+        if (studentsFile) {
+            WriteBytes(mine, "program Mine; begin end.");
+        }
+
+        const std::string runLog = kit.root / "remove.log";
+        drv::Process process = drv::Start(
+            "remzap.exe", kit.root / "system",
+            "/VERYSILENT \"" + destination + "\\UNINST\\zirk.log\" /LOG=\"" + runLog + "\"");
+        EXPECT_EQ(process.WaitExit(kWaitMs), std::optional<DWORD>(kExitSuccess));
+        const std::string log = ReadBytes(runLog).value_or("");
+        EXPECT_EQ(Differences(before, Take(disk)), "") << log;
+        if (studentsFile) {
+            EXPECT_EQ(ReadBytes(mine), "program Mine; begin end.");
+        } else {
+            EXPECT_FALSE(DirectoryExists(root)) << log;
+        }
     }
 }
 

@@ -135,6 +135,9 @@ TEST(InstallRun, CleanInstallationOfAPackedVolume) {
                                      "ZIRKSetup.exe", "ZirkQRX.exe", "readme.txt"}));
 
     EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(BasicLog(box)));
+    // Beside it, the folders the run made outside the destination.
+    EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.folders")),
+              Lines({box.root / "ZIRKWork", box.folders.ProgramsMenuDir + "\\Zirk Studio"}));
 
     const auto uninstall = ReadShortcut(box.Inst("UNINST\\ZIRKUninstall.lnk"));
     ASSERT_TRUE(uninstall);
@@ -226,7 +229,7 @@ TEST(InstallRun, EveryShortcutHasItsTargetArgumentsAndWorkingFolder) {
     EXPECT_EQ(Listing(box.folders.ProgramsMenuDir + "\\Zirk Studio").size(), 5u);
 }
 
-TEST(InstallRun, SecondRunExtendsTheLog) {
+TEST(InstallRun, SecondRunExtendsTheLogAndTheFolderList) {
     InstallerSandbox box;
     box.AddVolume("basic.dat");
     StartRecord started;
@@ -240,10 +243,15 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
         Header() + "\r\nC:\\Elsewhere\\kept.txt\r\n" + UpperAscii(box.Inst("readme.txt")) + "\n";
     WriteBytes(box.Inst("UNINST\\zirk.log"), Utf8ToCp1251(oldLog).value());
     SetFileAttrs(box.Inst("UNINST\\zirk.log"), FILE_ATTRIBUTE_READONLY);
+    // The folder list likewise; the work root is gone and made again, and
+    // a work folder with a new parent is new.
+    const std::string oldList = "C:\\Elsewhere\\Old\r\n" + UpperAscii(box.root / "ZIRKWork") + "\n";
+    WriteBytes(box.Inst("UNINST\\zirk.folders"), oldList);
+    RemoveDir(box.root / "ZIRKWork");
 
     InstallParams params;
     FillProductParams(params, box.folders, "setup.exe");
-    params.CreateFolders = {box.root / "ZIRKWork"};
+    params.CreateFolders = {box.root / "ZIRKWork", box.root / "Work2\\Sub"};
     testing::ScriptedUi ui;
     RunJournal journal(box.folders.InstallDir);
     InstallEngine second(params, box.folders, journal, ui,
@@ -260,6 +268,9 @@ TEST(InstallRun, SecondRunExtendsTheLog) {
         }
     }
     EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.log")), Lines(expected));
+    EXPECT_EQ(ReadBytes(box.Inst("UNINST\\zirk.folders")),
+              Lines({"C:\\Elsewhere\\Old", UpperAscii(box.root / "ZIRKWork"), box.root / "Work2",
+                     box.root / "Work2\\Sub"}));
     // The existing XL.INI was kept, so its content is still the first run's.
     const std::vector<std::string> placed = testing::PlacedFiles(journal);
     EXPECT_TRUE(std::find(placed.begin(), placed.end(), box.Inst("XL.INI")) == placed.end());
@@ -415,21 +426,25 @@ TEST(InstallRun, MissingOrWrongSecondVolumeNamesItAndRollsBackTheFirst) {
     }
 }
 
-// An uninstall log that cannot be read or written is named with the
-// system's reason, not blamed on the data volume; the run, shortcuts
-// included, is rolled back.
-TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
+// An uninstall log or folder list that cannot be read or written is named
+// with the system's reason, not blamed on the data volume; the run,
+// shortcuts and a new log included, is rolled back.
+TEST(InstallRun, LogOrFolderListThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
     struct Case {
         const char* name;
-        bool folderInPlace;  // else the log is held open by another program
+        const char* file;    // in UNINST
+        bool folderInPlace;  // else the file is held open by another program
         const char* doing;
     };
-    for (const Case& c : {Case{"a folder where the log belongs", true, "записи"},
-                          Case{"the log held by another program", false, "чтении"}}) {
+    for (const Case& c :
+         {Case{"a folder where the log belongs", "zirk.log", true, "записи"},
+          Case{"the log held by another program", "zirk.log", false, "чтении"},
+          Case{"a folder where the list belongs", "zirk.folders", true, "записи"},
+          Case{"the list held by another program", "zirk.folders", false, "чтении"}}) {
         SCOPED_TRACE(c.name);
         InstallerSandbox box;
         box.AddVolume("basic.dat");
-        const std::string log = box.Inst("UNINST\\zirk.log");
+        const std::string log = box.Inst("UNINST\\") + c.file;
         std::unique_ptr<testing::FileHold> hold;
         if (c.folderInPlace) {
             ForceDirectories(log);
@@ -456,9 +471,10 @@ TEST(InstallRun, LogThatCannotBeReadOrWrittenIsNamedAndRollsBack) {
         EXPECT_EQ(box.engine->ExitCode(), 2);
         EXPECT_EQ(started.count, 0);
         EXPECT_EQ(Listing(box.folders.InstallDir), (std::set<std::string>{"UNINST/"}));
-        if (c.folderInPlace) {
-            EXPECT_EQ(Listing(box.Inst("UNINST")), (std::set<std::string>{"zirk.log/"}));
-        } else {
+        // A log written before the list failed is gone again.
+        EXPECT_EQ(Listing(box.Inst("UNINST")),
+                  (std::set<std::string>{c.file + std::string(c.folderInPlace ? "/" : "")}));
+        if (!c.folderInPlace) {
             EXPECT_EQ(ReadBytes(log), Header() + "\r\n");
         }
         EXPECT_TRUE(Listing(box.folders.ProgramsMenuDir).empty());
@@ -609,6 +625,9 @@ TEST(InstallRun, SettingsShapeTheCompletion) {
         box.params.DesktopLinks = c.desktopLinks;
         box.params.StartMenuLinks = c.startMenuLinks;
         box.params.RunSetup = c.runSetup;
+        // The group is then the only folder the run makes outside the
+        // destination: without it there is no folder list.
+        box.params.CreateFolders.clear();
         StartRecord started;
         RecordStarts(box, started);
         box.engine->Run();
@@ -623,6 +642,7 @@ TEST(InstallRun, SettingsShapeTheCompletion) {
             report += PostInstallNotice();
         EXPECT_EQ(box.engine->State().ReportText, report);
         EXPECT_EQ(DirectoryExists(box.folders.ProgramsMenuDir + "\\Zirk Studio"), c.groupMade);
+        EXPECT_EQ(FileExists(box.Inst("UNINST\\zirk.folders")), c.groupMade);
         EXPECT_EQ(FileExists(box.folders.DesktopDir + "\\Zirk Studio.lnk"), c.desktopLinks);
         EXPECT_EQ(started.count, c.starts);
         const auto log = ReadBytes(box.Inst("UNINST\\zirk.log"));
@@ -658,6 +678,8 @@ TEST(InstallRun, FailedShortcutsAndGroup) {
     RecordStarts(noMenu, started);
     noMenu.engine->Run();
     ASSERT_TRUE(noMenu.engine->State().Finished);
+    // A folder the run meant to make and could not is not listed.
+    EXPECT_EQ(ReadBytes(noMenu.Inst("UNINST\\zirk.folders")), Lines({noMenu.root / "ZIRKWork"}));
     EXPECT_EQ(
         noMenu.engine->State().ReportText,
         std::string("Установка системы Zirk Studio завершена.\r\nНе удалось создать программную "

@@ -262,6 +262,58 @@ TEST(Uninstaller, NoAnswerOrNoUsableLogTouchesNothing) {
     }
 }
 
+TEST(Uninstaller, RemovesTheEmptyFoldersTheInstallationMadeOutsideItsOwn) {
+    Installation inst;
+    const std::string file = inst.dir + "\\ZirkQRX.exe";
+    inst.Put(file);
+    inst.Log({file});
+    const std::string made = inst.desktop + std::string("\\Made Zoë");  // the list is Unicode then
+    const std::string kept = inst.desktop + "\\Kept";
+    const std::string elsewhere = inst.root / "Elsewhere";
+    ForceDirectories(made + std::string("\\李"));
+    inst.Put(kept + "\\mine.txt", "the user's");
+    ForceDirectories(elsewhere);
+    // Shallow before deep, as a list may hold them; the group is gone by
+    // then with its shortcuts.
+    const Lines listed = {inst.root / "Inst",
+                          made,
+                          made + std::string("\\李"),
+                          kept,
+                          inst.group,
+                          elsewhere,
+                          "C:\\",
+                          "Inst"};
+    std::string text;
+    for (const std::string& folder : listed) {
+        text += folder + "\r\n";
+    }
+    const std::string list = inst.dir + "\\UNINST\\zirk.folders";
+    WriteBytes(list, Cp1251OrUnicodeFile(text));
+    ASSERT_TRUE(HasUtf16LeMark(ReadBytes(list).value()));
+
+    ScriptedUser user;
+    const UninstallOutcome outcome = Uninstall(inst.log, inst.system, user);
+    // Refused lines are the run log's business only.
+    EXPECT_EQ(outcome.ExitCode, kExitSuccess);
+    EXPECT_EQ(user.report, "Всё удалено.");
+    EXPECT_FALSE(FileExists(list));
+    EXPECT_FALSE(DirectoryExists(inst.dir));
+    EXPECT_FALSE(DirectoryExists(inst.root / "Inst"));
+    EXPECT_FALSE(DirectoryExists(made));
+    EXPECT_EQ(ReadBytes(kept + "\\mine.txt"), "the user's");
+    EXPECT_TRUE(DirectoryExists(elsewhere));
+    EXPECT_TRUE(DirectoryExists(inst.desktop));
+    for (const std::string& line :
+         {"Удалён: " + list, "Удалён каталог: " + inst.root / "Inst",
+          "Удалён каталог: " + made + std::string("\\李"), "Удалён каталог: " + made,
+          "Оставлен каталог: " + kept + " (" + SystemMessage(ERROR_DIR_NOT_EMPTY) + ")",
+          "Оставлен каталог из списка: " + elsewhere + " (вне каталогов установки)",
+          std::string("Оставлен каталог из списка: C:\\ (вне каталогов установки)"),
+          std::string("Оставлен каталог из списка: Inst (вне каталогов установки)")}) {
+        EXPECT_TRUE(user.Logged(line)) << line << "\n" << ::testing::PrintToString(user.log);
+    }
+}
+
 // The instance started for elevation goes straight to the removal; where
 // every folder takes the writes (root under Wine) nobody starts another.
 TEST(Uninstaller, TheElevatedInstanceAsksNothingAndFoldersThatTakeWritesNeedNoElevation) {
