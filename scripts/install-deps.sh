@@ -27,11 +27,13 @@ case ${1:-} in
   --demo) ;;
   "")
     # The tests: the native builds (sanitizers, fuzzers, ThreadSanitizer),
-    # the independent archive tools of the fixtures, and the emulated guest.
+    # the independent archive tools of the fixtures, the emulated guest, and
+    # the signed kit's certificate and signature checks.
     packages+=(
       unzip p7zip-full libarchive-tools zlib1g-dev g++ clang libclang-rt-14-dev
       hyperfine time python3 strace clang-format
       mmdebstrap qemu-system-x86 e2fsprogs
+      osslsigncode openssl
     )
     ;;
   *) usage ;;
