@@ -1,5 +1,9 @@
 #include "core/paths.h"
 
+#include <algorithm>
+
+#include "core/text.h"
+
 namespace zirk {
 namespace {
 
@@ -63,6 +67,42 @@ std::string FirstDrive(const std::function<bool(const std::string& drive)>& hold
         }
     }
     return {};
+}
+
+namespace {
+
+bool IsDeviceName(std::string_view part) {
+    // "CON.txt" and "CON .txt" open the device too: the base ends at the
+    // first dot, blanks before it do not count.
+    std::string_view base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.remove_suffix(1);
+    }
+    const std::string upper = UpperAscii(base);
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+        upper == "CONOUT$") {
+        return true;
+    }
+    if (!upper.starts_with("COM") && !upper.starts_with("LPT")) {
+        return false;
+    }
+    const std::string_view number = std::string_view(upper).substr(3);
+    // The superscript digits, which the system reads as 1, 2 and 3.
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+}  // namespace
+
+bool IsPlainNamePart(std::string_view part) {
+    if (part.empty() || part.back() == '.' || part.back() == ' ') {
+        return false;
+    }
+    const bool reserved = std::any_of(part.begin(), part.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+    });
+    return !reserved && !IsDeviceName(part);
 }
 
 }  // namespace zirk

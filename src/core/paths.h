@@ -33,4 +33,14 @@ std::string ReplaceExtension(std::string_view path, std::string_view newExtensio
 // empty when none is.
 std::string FirstDrive(const std::function<bool(const std::string& drive)>& holds);
 
+// One part of a path (between backslashes) is an ordinary name that the
+// system takes as it is and that opens a file, not a device: not empty, no
+// trailing dot or blank (the system would strip them, so "." and ".." are
+// refused), no control character, separator or one of <>:"|?* (a stream's
+// ":" included), and no device name, with or without an extension (CON,
+// PRN, AUX, NUL, COM0-9, LPT0-9, COM and LPT with a superscript 1-3,
+// CONIN$, CONOUT$). Every path that comes from outside (archive names,
+// uninstall logs, journals) is checked part by part with this.
+bool IsPlainNamePart(std::string_view part);
+
 }  // namespace zirk

@@ -35,16 +35,6 @@ std::size_t RootLength(std::string_view path) {
     return 0;
 }
 
-bool IsPlainPart(std::string_view part) {
-    if (part.empty() || part.back() == '.' || part.back() == ' ') {
-        return false;
-    }
-    return std::none_of(part.begin(), part.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 32 ||
-               std::string_view("<>:\"/|?*").find(c) != std::string_view::npos;
-    });
-}
-
 // Absolute, and every part after the root an ordinary name. A root alone
 // is plain too ("C:\" has no parts).
 bool IsPlainAbsolutePath(std::string_view path) {
@@ -65,7 +55,7 @@ bool IsPlainAbsolutePath(std::string_view path) {
     }
     for (std::size_t start = 0;;) {
         const std::size_t end = rest.find('\\', start);
-        if (!IsPlainPart(rest.substr(start, end - start))) {
+        if (!IsPlainNamePart(rest.substr(start, end - start))) {
             return false;
         }
         if (end == std::string_view::npos) {

@@ -1,5 +1,6 @@
 #include "core/zip_names.h"
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "core/zip_fields.h"
 
@@ -36,42 +37,6 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-bool IsDeviceName(std::string_view part) {
-    // "CON.txt" and "CON .txt" open the device too: the base ends at the
-    // first dot, blanks before it do not count.
-    std::string_view base = part.substr(0, part.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.remove_suffix(1);
-    const std::string upper = UpperAscii(base);
-    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL")
-        return true;
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-           upper[3] >= '1' && upper[3] <= '9';
-}
-
-bool IsSafePart(std::string_view part) {
-    if (part.empty() || part.back() == '.' || part.back() == ' ')
-        return false;
-    for (char c : part) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20)
-            return false;
-        switch (c) {
-            case '<':
-            case '>':
-            case ':':
-            case '"':
-            case '|':
-            case '?':
-            case '*':
-                return false;
-            default:
-                break;
-        }
-    }
-    return !IsDeviceName(part);
-}
-
 }  // namespace
 
 bool IsDosZipHost(std::uint8_t host) {
@@ -105,7 +70,7 @@ bool IsSafeZipName(std::string_view name) {
         std::size_t end = start;
         while (end < name.size() && !IsSeparator(name[end]))
             ++end;
-        if (!IsSafePart(name.substr(start, end - start)))
+        if (!IsPlainNamePart(name.substr(start, end - start)))
             return false;
         if (end == name.size())
             return true;

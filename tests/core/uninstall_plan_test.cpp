@@ -160,6 +160,10 @@ TEST(UninstallPlaces, OnlyPlainPathsInsideThePlacesCount) {
         {"C:\\Program Files\\ZIRK\\\\a.txt", PathPlace::Outside},
         {"C:\\Program Files\\ZIRK\\a.txt:stream", PathPlace::Outside},
         {"C:\\Program Files\\ZIRK\\*.txt", PathPlace::Outside},
+        // Devices, whatever the extension: the archive's names obey the same check.
+        {"C:\\Program Files\\ZIRK\\nul.txt", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\CONOUT$", PathPlace::Outside},
+        {"C:\\Program Files\\ZIRK\\lpt\xC2\xB3.log", PathPlace::Outside},
         {"\\\\?\\C:\\Program Files\\ZIRK\\a.txt", PathPlace::Outside},
         {"ZirkQRX.exe", PathPlace::Outside},
         {"\\Program Files\\ZIRK\\a.txt", PathPlace::Outside},

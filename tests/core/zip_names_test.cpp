@@ -14,10 +14,26 @@ namespace zirk {
 namespace {
 
 TEST(ZipSafeName, AcceptsOrdinaryNames) {
-    for (const std::string& name : std::initializer_list<std::string>{
-             "a.txt", "Samples/First.pas", "Samples\\Sub\\a.pas", "dir/", "dir\\sub\\", ".profile",
-             "a b.txt", " lead.txt", "con_x.txt", "CONSOLE.txt", "COM10.txt", "LPT.log", "x.CON",
-             "a..b", "Папка/числа.txt", "Zoë/李.txt", "Ӑӗ/Қазақ.txt"}) {
+    for (const std::string& name : std::initializer_list<std::string>{"a.txt",
+                                                                      "Samples/First.pas",
+                                                                      "Samples\\Sub\\a.pas",
+                                                                      "dir/",
+                                                                      "dir\\sub\\",
+                                                                      ".profile",
+                                                                      "a b.txt",
+                                                                      " lead.txt",
+                                                                      "con_x.txt",
+                                                                      "CONSOLE.txt",
+                                                                      "COM10.txt",
+                                                                      "LPT.log",
+                                                                      "x.CON",
+                                                                      "CONIN",
+                                                                      "COM\xC2\xB4.txt",
+                                                                      "LPT\xC2\xB9x",
+                                                                      "a..b",
+                                                                      "Папка/числа.txt",
+                                                                      "Zoë/李.txt",
+                                                                      "Ӑӗ/Қазақ.txt"}) {
         EXPECT_TRUE(IsSafeZipName(name)) << name;
     }
 }
@@ -59,6 +75,13 @@ TEST(ZipSafeName, RefusesNamesThatLeaveOrMisname) {
                                                                       "lpt9.txt",
                                                                       "AUX .txt",
                                                                       "sub/nul",
+                                                                      "CONIN$",
+                                                                      "conout$.txt",
+                                                                      "COM0",
+                                                                      "lpt0.log",
+                                                                      "COM\xC2\xB9",
+                                                                      "lpt\xC2\xB2.txt",
+                                                                      "Com\xC2\xB3 .x",
                                                                       "a<b",
                                                                       "a>b",
                                                                       "a\"b",
