@@ -88,16 +88,17 @@ w() { wine "$@" </dev/null 2>/dev/null; }
 # Every installation is a fresh one: nothing of the previous run is left,
 # the uninstaller the volume puts into the system folder included.
 clean() {
-    rm -rf "$drive/ZirkBench" "$drive/floor-stage" "$drive/floor-dest" "$drive/s"
+    rm -rf "$drive/ZirkBench" "$drive/ZIRKWork" "$drive/floor-stage" "$drive/floor-dest" "$drive/s"
     rm -f "$drive/windows/system32/remzap.exe"
     find "$drive/users" -iname '*zirk*' -prune -exec rm -rf {} + 2>/dev/null || true
 }
 
 # The installed tree against the packed files. The installer adds exactly
-# these: the uninstall log, its own copy as the setup program, and the
+# these: the uninstall log, the list of the folders it made outside the
+# destination (the work root), its own copy as the setup program, and the
 # uninstaller's shortcut in UNINST (the volume puts remzap.exe into the
 # system folder before the shortcuts are made).
-additions=(UNINST/zirk.log UNINST/ZIRKUninstall.lnk ZIRKSetup.exe)
+additions=(UNINST/zirk.log UNINST/zirk.folders UNINST/ZIRKUninstall.lnk ZIRKSetup.exe)
 check_installed() {  # what
     local addition expect=()
     for addition in "${additions[@]}"; do

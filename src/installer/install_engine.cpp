@@ -100,6 +100,8 @@ bool InstallEngine::Prepare() {
     const std::string uninstallDir = UninstallDir();
     const std::vector<std::string> uninstallLevels =
         journal_.AnnounceFolders(uninstallDir, announced);
+    state_.StagingDir = StagingFolderFor(folders_.InstallDir);
+    const std::uint32_t staging = journal_.Announce(JournalRecord::StagingMade(state_.StagingDir));
     journal_.Flush();
     for (std::size_t i = 0; i < listed.size(); ++i) {
         MakeAnnouncedFolders(listed[i], params_.CreateFolders[i]);  // a failure is ignored
@@ -108,7 +110,7 @@ bool InstallEngine::Prepare() {
         EndWithoutInstalling(FolderFailureMessage(uninstallDir, GetLastError()));
         return false;
     }
-    if (!MakeStaging()) {
+    if (!MakeStaging(staging)) {
         EndWithoutInstalling(FolderFailureMessage(state_.StagingDir, GetLastError()));
         return false;
     }
@@ -181,11 +183,8 @@ std::optional<std::string> PathBeyondSystemLimits(const InstallParams& params,
     return LongestPathBeyondLimits(paths);
 }
 
-bool InstallEngine::MakeStaging() {
-    const std::string staging = StagingFolderFor(folders_.InstallDir);
-    state_.StagingDir = staging;
-    const std::uint32_t made = journal_.Intend(JournalRecord::StagingMade(staging));
-    state_.StagingCreated = CreateDir(staging);
+bool InstallEngine::MakeStaging(std::uint32_t made) {
+    state_.StagingCreated = CreateDir(state_.StagingDir);
     if (state_.StagingCreated) {
         // What goes into the staging folder is not recorded file by file:
         // a recovery removes it whole, which it does only for a staging

@@ -152,7 +152,8 @@ private:
     // folders and the staging folder; when it cannot, it has ended the run.
     bool Prepare();
     std::string UninstallDir() const;  // InstallDir\UNINST
-    bool MakeStaging();
+    // Makes the staging folder whose intent made announced.
+    bool MakeStaging(std::uint32_t made);
     void StageSetupProgram();
     bool ExtractVolume(int volume);
     // The damaged-data path: says which volume, then ends without installing.

@@ -147,9 +147,10 @@ RunJournal::RunJournal(std::string destination) : destination_(std::move(destina
     if (!file_) {
         throw InstallFileError(path_, GetLastError());
     }
+    // On the disk with the first intent: a journal cut short before it
+    // names no change, which is all there is to know.
     unwritten_ = encoder_.Start(destination_);
     records_.push_back(JournalRecord::Begin(destination_));
-    Flush();
 }
 
 std::uint32_t RunJournal::Intend(JournalRecord record) {
@@ -259,12 +260,12 @@ void RunJournal::End() {
     if (!file_) {
         return;
     }
-    // Should the end not reach the disk, the next start finds the run's
-    // work done already: every step of its recovery finds nothing to do.
-    try {
-        Intend(JournalRecord::End());
-    } catch (const InstallFileError&) {
-    }
+    // Not flushed, as the file goes next: should neither reach the disk,
+    // the next start finds the run's work done already, every step of its
+    // recovery finding nothing to do.
+    Append(JournalRecord::End());
+    WriteAll(file_.Get(), unwritten_);
+    unwritten_.clear();
     file_.Reset();
     DeleteFileW(Wide(path_).c_str());
     RemoveJournalFolderIfEmpty();
