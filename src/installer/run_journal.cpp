@@ -135,12 +135,15 @@ RunJournal::RunJournal(std::string destination) : destination_(std::move(destina
     path_ = folder + "\\" + JournalFileName(destination_);
     // Held for this run alone until it ends: a start of the installer
     // meanwhile must not take the run for an interrupted one. Another run
-    // that ends meanwhile may remove the folder while it is empty.
-    for (int attempt = 0; attempt < 2 && !file_; ++attempt) {
+    // that ends meanwhile removes the folder and the one above it while they
+    // are empty, which may take either from under this one more than once.
+    constexpr int kAttempts = 10;
+    for (int attempt = 0; attempt < kAttempts && !file_; ++attempt) {
         ForceDirectories(folder);
         file_ = UniqueHandle(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_ && GetLastError() != ERROR_PATH_NOT_FOUND) {
+        const DWORD error = GetLastError();
+        if (!file_ && error != ERROR_PATH_NOT_FOUND && error != ERROR_FILE_NOT_FOUND) {
             break;
         }
     }
